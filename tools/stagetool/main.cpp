@@ -1,10 +1,11 @@
 // stagetool: stage texts to stage files and back, checks and previews.
 //
-//   stagetool compile SOURCE.txt OUT [--catalogue]
+//   stagetool compile SOURCE.txt OUT [--catalogue] [--force]
 //   stagetool decompile FILE [-o OUT.txt] [--user | --stage]
 //   stagetool check FILE... [--catalogue] [--user | --stage]
 //   stagetool preview FILE OUT.png [--sheet burokku01.png] [--half-width N]
 // Common option: --legend legend.txt (default: the source tree's legend).
+// compile refuses a stage the check finds fault with, unless --force.
 // FILE may be a stage text or a binary stage file; a binary file of exactly
 // 1452 bytes is taken for a user stage (su01.pack) unless --stage says otherwise.
 #include <cstdio>
@@ -33,13 +34,14 @@ struct Options {
     std::string out;
     int half_width = -1;
     bool catalogue = false;
+    bool force = false;
     FileKind kind = FileKind::Guess;
 };
 
 int usage() {
     std::fprintf(stderr,
                  "usage:\n"
-                 "  stagetool compile SOURCE.txt OUT [--catalogue]\n"
+                 "  stagetool compile SOURCE.txt OUT [--catalogue] [--force]\n"
                  "  stagetool decompile FILE [-o OUT.txt] [--user | --stage]\n"
                  "  stagetool check FILE... [--catalogue] [--user | --stage]\n"
                  "  stagetool preview FILE OUT.png [--sheet PNG] [--half-width N]\n"
@@ -70,6 +72,8 @@ bool parse_options(int argc, char** argv, Options& o) {
             if (!next(v))
                 return false;
             o.half_width = std::atoi(v.c_str());
+        } else if (a == "--force") {
+            o.force = true;
         } else if (a == "--catalogue") {
             o.catalogue = true;
         } else if (a == "--user") {
@@ -144,7 +148,7 @@ int run(const std::string& command, const Options& o, const Legend& legend) {
             return usage();
         if (!load_any(o.args[0], o, legend, stage, size_problem))
             return 1;
-        if (report(o.args[0], all_problems(stage, o)) != 0)
+        if (report(o.args[0], all_problems(stage, o)) != 0 && !o.force)
             return 1;
         if (!write_binary_file(o.args[1], stage_bytes(stage))) {
             std::fprintf(stderr, "%s: cannot be written\n", o.args[1].c_str());
