@@ -7,6 +7,10 @@ build="${1:-build}"
 runs="${2:-11}"
 probe="$(realpath "$build/tools/libstartup_probe.so")"
 cd "$build/game"
+# A save file, so the start shows no message boxes.
+if [ ! -f "プログラム/save.pack" ]; then
+  python3 -c 'import struct,sys; w=[15,1,0]+[0]*50+[1]+[0]*49; sys.stdout.buffer.write(struct.pack("<103i",*w))' > "プログラム/save.pack"
+fi
 times=()
 for _ in $(seq "$runs"); do
   t=$(xvfb-run -a sh -c 'PROBE_T0=$(date +%s%N) LD_PRELOAD='"$probe"' exec ./zoruteka' 2>&1 |
