@@ -108,7 +108,7 @@ int get_all_key_states(char* keys) {
     if (!keys) return -1;
     if (headless()) {
         for (int i = 0; i < 256; ++i)
-            keys[i] = headless_input().keys[i] ? 1 : 0;
+            keys[i] = char(headless_input().keys[i]); // raw, as a device would give it
         return 0;
     }
     uint8_t state[256];
