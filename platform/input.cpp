@@ -107,8 +107,8 @@ int scan_code_for_key_name(const char* sdl_key_name) {
 int get_all_key_states(char* keys) {
     if (!keys) return -1;
     if (headless()) {
-        for (int i = 0; i < 256; ++i)
-            keys[i] = char(headless_input().keys[i]); // raw, as a device would give it
+        // The script's bytes as given, so a test can hand the game odd values.
+        std::memcpy(keys, headless_input().keys, 256);
         return 0;
     }
     uint8_t state[256];
