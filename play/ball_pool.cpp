@@ -23,4 +23,6 @@ void take_ball_out_of_play(int slot) {
     --ball_pool.balls_on_screen;
 }
 
-void reset_ball_pool() { std::memset(&ball_pool, 0, sizeof ball_pool); }
+void reset_ball_pool() {
+    std::memset(&ball_pool, 0, sizeof ball_pool);
+}

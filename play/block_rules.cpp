@@ -2,22 +2,28 @@
 
 #include <algorithm>
 
+#include "platform/platform.h"
 #include "play/ball_pool.h"
 #include "play/contact_bands.h"
 #include "play/grid_pass.h"
 #include "play/run_state.h"
 #include "play/score.h"
 #include "play/sound_effects.h"
-#include "platform/platform.h"
 #include "shell/asset_table.h"
 #include "stage/stage_files.h"
 
 namespace {
 
-int cell_x0(int cell) { return 25 * (cell / GRID_SIZE); }
-int cell_y0(int cell) { return 25 * (cell % GRID_SIZE); }
+int cell_x0(int cell) {
+    return 25 * (cell / GRID_SIZE);
+}
+int cell_y0(int cell) {
+    return 25 * (cell % GRID_SIZE);
+}
 
-int& cell_code(int cell) { return stages.play_grid[cell]; }
+int &cell_code(int cell) {
+    return stages.play_grid[cell];
+}
 
 // The first face band of the cell the ball lies in, or NO_FACE.
 int touched_face(int cell, int slot) {
@@ -25,8 +31,7 @@ int touched_face(int cell, int slot) {
 }
 
 bool touches_face(int face, int cell, int slot) {
-    return in_face_band(face, ball_pool.x[slot], ball_pool.y[slot], cell_x0(cell),
-                        cell_y0(cell));
+    return in_face_band(face, ball_pool.x[slot], ball_pool.y[slot], cell_x0(cell), cell_y0(cell));
 }
 
 bool touches_wide_face(int face, int cell, int slot) {
@@ -43,7 +48,9 @@ void bounce_unless_pierce(int slot, int face) {
     if (run.pierce_mode != 1) bounce_off_face(slot, face);
 }
 
-void break_cell(int cell) { cell_code(cell) = EMPTY_CELL; }
+void break_cell(int cell) {
+    cell_code(cell) = EMPTY_CELL;
+}
 
 // A new ball in the lowest free slot at (x, y); it keeps its slot's old direction
 // codes. Answers the slot, or BALL_SLOTS when the pool is full.

@@ -40,7 +40,9 @@ constexpr int FASTEST_BLOCK_SPEED = 6;
 constexpr int GHOST_FRESH_FADE = 255;
 
 // Codes 0 to 57 act on the balls that reach them; every other code is inert.
-inline bool has_contact_rule(int code) { return code >= 0 && code <= GHOST_BLOCK; }
+inline bool has_contact_rule(int code) {
+    return code >= 0 && code <= GHOST_BLOCK;
+}
 
 // Applies the rule of the cell's current code to the ball in the slot, once.
 void apply_block_rule(int cell, int slot);

@@ -5,7 +5,9 @@
 // The four faces, in the order they are tested.
 enum Face { FACE_BOTTOM = 0, FACE_TOP = 1, FACE_LEFT = 2, FACE_RIGHT = 3, NO_FACE = 4 };
 
-inline bool in_range(int v, int from, int to) { return v >= from && v <= to; }
+inline bool in_range(int v, int from, int to) {
+    return v >= from && v <= to;
+}
 
 // Face bands of most blocks: thin strips along the cell's edges.
 inline bool in_face_band(int face, int x, int y, int x0, int y0) {

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "platform/platform.h"
 #include "play/ball_pool.h"
 #include "play/block_rules.h"
 #include "play/run_state.h"
-#include "platform/platform.h"
 #include "shell/asset_table.h"
 
 GridPassState grid_state;
@@ -68,4 +68,6 @@ void grid_pass() {
     }
 }
 
-void reset_grid_state() { std::memset(&grid_state, 0, sizeof grid_state); }
+void reset_grid_state() {
+    std::memset(&grid_state, 0, sizeof grid_state);
+}

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "play/ball_pool.h"
 #include "play/run_state.h"
-#include "platform/platform.h"
 #include "shell/progress.h"
 
 namespace {
@@ -13,9 +13,13 @@ constexpr int HUD_X = 450;
 
 // The clock wraps around at 2^32: differences are taken on the raw values and
 // read as signed.
-int32_t clock_difference(uint32_t later, uint32_t earlier) { return int32_t(later - earlier); }
+int32_t clock_difference(uint32_t later, uint32_t earlier) {
+    return int32_t(later - earlier);
+}
 
-void draw_label(int y, const char* text) { draw_text(HUD_X, y, text, run.hud_colour, 0); }
+void draw_label(int y, const char *text) {
+    draw_text(HUD_X, y, text, run.hud_colour, 0);
+}
 
 } // namespace
 

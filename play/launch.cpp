@@ -1,9 +1,9 @@
 #include "play/launch.h"
 
+#include "platform/platform.h"
 #include "play/ball_pool.h"
 #include "play/run_state.h"
 #include "play/sound_effects.h"
-#include "platform/platform.h"
 #include "shell/asset_table.h"
 #include "shell/loop_state.h"
 #include "shell/progress.h"

@@ -20,10 +20,10 @@ struct RunState {
     int run_half_width; // paddle half-width in pixels
 
     int score;
-    int stock_at_start; // ball_stock when the run began, given back on Space
-    int clear_count;    // cells that need no clearing, counted afresh each frame
-    int end_latch;      // 1 until the clear or failure has started its sound
-    int pierce_mode;    // 1 while balls pass through blocks
+    int stock_at_start;    // ball_stock when the run began, given back on Space
+    int clear_count;       // cells that need no clearing, counted afresh each frame
+    int end_latch;         // 1 until the clear or failure has started its sound
+    int pierce_mode;       // 1 while balls pass through blocks
     uint32_t pierce_start; // clock value the time bar measures from
     ColorValue hud_colour;
 };

@@ -3,4 +3,6 @@
 
 #include "platform/platform.h"
 
-inline void play_effect(SoundHandle sound) { play_sound(sound, 1, 1); }
+inline void play_effect(SoundHandle sound) {
+    play_sound(sound, 1, 1);
+}

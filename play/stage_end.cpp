@@ -1,10 +1,10 @@
 #include "play/stage_end.h"
 
+#include "platform/platform.h"
 #include "play/ball_pool.h"
 #include "play/run_state.h"
 #include "play/score.h"
 #include "play/sound_effects.h"
-#include "platform/platform.h"
 #include "shell/asset_table.h"
 #include "shell/loop_state.h"
 #include "shell/menu_state.h"
@@ -16,7 +16,9 @@ constexpr int STAFF_ROLL_START_Y = 480;
 
 // A sound that could not be loaded answers -1 and would never finish: only a
 // sound that is really playing holds the banner.
-bool still_sounding(SoundHandle sound) { return is_sound_playing(sound) == 1; }
+bool still_sounding(SoundHandle sound) {
+    return is_sound_playing(sound) == 1;
+}
 
 void back_to_stage_select() {
     loop.fade_level = 0;

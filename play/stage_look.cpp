@@ -1,15 +1,19 @@
 #include "play/stage_look.h"
 
-#include "play/run_state.h"
 #include "platform/platform.h"
+#include "play/run_state.h"
 #include "shell/asset_table.h"
 
 namespace {
 
 // suuzi.png holds 1 to 9 and then 0.
-ImageHandle numeral(int digit) { return asset.suuzi[digit == 0 ? 9 : digit - 1]; }
+ImageHandle numeral(int digit) {
+    return asset.suuzi[digit == 0 ? 9 : digit - 1];
+}
 
-void draw_numeral(int digit, int x) { draw_image(x, NUMERALS_Y, numeral(digit), 1); }
+void draw_numeral(int digit, int x) {
+    draw_image(x, NUMERALS_Y, numeral(digit), 1);
+}
 
 void show(ImageHandle background, int r, int g, int b) {
     run.hud_colour = make_color(r, g, b);

@@ -1,3 +1,4 @@
+#include "platform/platform.h"
 #include "play/ball_pass.h"
 #include "play/ball_pool.h"
 #include "play/grid_pass.h"
@@ -9,7 +10,6 @@
 #include "play/sound_effects.h"
 #include "play/stage_end.h"
 #include "play/stage_look.h"
-#include "platform/platform.h"
 #include "shell/asset_table.h"
 #include "shell/loop_state.h"
 #include "shell/menu_state.h"
@@ -22,12 +22,14 @@ namespace {
 constexpr int FULL_FADE = 255;
 constexpr int FADE_STEP = 5;
 
-bool has_high_score(int stage_number) { return stage_number >= 1 && stage_number <= LAST_STAGE; }
+bool has_high_score(int stage_number) {
+    return stage_number >= 1 && stage_number <= LAST_STAGE;
+}
 
 // Raised in the frame the score passes them; nothing is written to disk here.
 void raise_best_scores(int stage_number) {
     if (has_high_score(stage_number)) {
-        int32_t& best = progress.high_scores[stage_number - 1];
+        int32_t &best = progress.high_scores[stage_number - 1];
         if (run.score > best) best = run.score;
     }
     if (run.score > progress.overall_best) progress.overall_best = run.score;
@@ -39,9 +41,13 @@ void fade_in_play_field() {
 
 } // namespace
 
-void add_score(int32_t gain) { run.score = saturated_sum(run.score, gain); }
+void add_score(int32_t gain) {
+    run.score = saturated_sum(run.score, gain);
+}
 
-void multiply_score(int32_t factor) { run.score = saturated_product(run.score, factor); }
+void multiply_score(int32_t factor) {
+    run.score = saturated_product(run.score, factor);
+}
 
 void begin_stage_run() {
     play_effect(asset.koukaonn01);
@@ -52,7 +58,8 @@ void begin_stage_run() {
     run.score = 0;
     ball_pool.balls_on_screen = 0;
     run.end_latch = 1;
-    for (int slot = 0; slot < BALL_SLOTS; ++slot) ball_pool.active[slot] = 0;
+    for (int slot = 0; slot < BALL_SLOTS; ++slot)
+        ball_pool.active[slot] = 0;
     stop_music(asset.fil_mid);
 }
 
@@ -76,8 +83,7 @@ void play_frame(int speed, int half_width, int stage_number) {
     launch_ball(KEY_X);
 
     bool show_high_score = has_high_score(stage_number);
-    draw_hud_texts(show_high_score,
-                   show_high_score ? progress.high_scores[stage_number - 1] : 0);
+    draw_hud_texts(show_high_score, show_high_score ? progress.high_scores[stage_number - 1] : 0);
     raise_best_scores(stage_number);
 
     if (loop.key_hold[KEY_SPACE] == 1) leave_run();
