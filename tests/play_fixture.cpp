@@ -57,8 +57,6 @@ void write_music(const std::string& name) {
     write_bytes(std::string(PROTECT) + name, midi);
 }
 
-std::string game_path(const char* name) { return std::string("プログラム\\protect\\") + name; }
-
 } // namespace
 
 void write_play_assets(const GameFolder&) {
@@ -79,33 +77,11 @@ void write_play_assets(const GameFolder&) {
     write_music("end.mid");
 }
 
-void load_play_assets() {
-    load_tile_sheet(game_path("tamat.png").c_str(), 4, 1, 4, 50, 25, asset.tamat);
-    load_tile_sheet(game_path("burokku01.png").c_str(), 100, 10, 10, 25, 25, asset.burokku01);
-    load_tile_sheet(game_path("suuzi.png").c_str(), 10, 1, 10, 100, 100, asset.suuzi);
-    load_tile_sheet(game_path("mes.png").c_str(), 2, 1, 2, 640, 200, asset.mes);
-    asset.sutezi1_5 = load_image(game_path("sutezi1_5.png").c_str());
-    asset.sutezi6_10 = load_image(game_path("sutezi6_10.png").c_str());
-    asset.sutezi11_20 = load_image(game_path("sutezi11_20.png").c_str());
-    asset.sutezi21_30 = load_image(game_path("sutezi21_30.png").c_str());
-    asset.sutezi31_40 = load_image(game_path("sutezi31_40.png").c_str());
-    asset.sutezi41_50 = load_image(game_path("sutezi41_50.png").c_str());
-    asset.rast = load_image(game_path("rast.png").c_str());
-    asset.eee = load_image(game_path("eee.png").c_str());
-    asset.hane = load_sound(game_path("hane.wav").c_str(), 3);
-    asset.koukaonn01 = load_sound(game_path("koukaonn01.wav").c_str(), 3);
-    asset.koukaonn05 = load_sound(game_path("koukaonn05.wav").c_str(), 3);
-    asset.kuria = load_sound(game_path("kuria.wav").c_str(), 3);
-    asset.game = load_sound(game_path("game.wav").c_str(), 3);
-    asset.fil_mid = load_music(game_path("fil.mid").c_str());
-    asset.end_mid = load_music(game_path("end.mid").c_str());
-}
-
 void PlayTest::SetUp() {
     fresh_game();
     write_play_assets(folder);
     ASSERT_EQ(kit_init(), 0);
-    load_play_assets();
+    load_assets();
     ASSERT_NE(asset.kuria, -1);
     ASSERT_NE(asset.burokku01[99], -1);
     headless_freeze_clock(true);

@@ -20,8 +20,6 @@ constexpr int FAILURE_SOUND_PASSES = 20;
 // Writes every picture, sound and music play uses into "プログラム/protect" under
 // their game names (small pictures, silent sounds of known length).
 void write_play_assets(const GameFolder& folder);
-// Loads those files into the play handles of the asset table.
-void load_play_assets();
 
 // A fresh game, headless, with the play assets loaded, the clock frozen and an
 // empty grid; the paddle parked far from the balls.
