@@ -27,7 +27,7 @@ TEST_F(PlayBalls, EachDirectionCodeMovesByItsStep) {
         {0, 0, 1, -1, -1}, {3, 1, 1, 2, -2}, {1, 3, 4, -5, 5},
         {2, 2, 4, 4, 4},   {2, 0, 7, 7, -7}, {1, 2, 6, -7, 6},
     };
-    for (const StepCase& c : cases) {
+    for (const StepCase &c : cases) {
         place_ball(0, 200, 200, c.dir_x, c.dir_y);
         ball_pass(c.speed, 50);
         EXPECT_EQ(ball_pool.x[0], 200 + c.dx) << c.dir_x << "," << c.dir_y << " s" << c.speed;
@@ -47,15 +47,15 @@ TEST_F(PlayBalls, WallsTurnOneAxisEach) {
         {412, 200, 2, 2, {1}, 1, 2, 413, 201, 1}, // right wall: 0 or 1
         {412, 200, 2, 2, {0}, 0, 2, 413, 201, 1}, //
         {411, 200, 2, 2, {}, 2, 2, 412, 201, 0},  // one short of it
-        {25, 200, 0, 2, {0}, 2, 2, 24, 201, 1},      // left wall: 2 or 3
-        {25, 200, 1, 2, {1}, 3, 2, 23, 201, 1},      //
-        {26, 200, 0, 2, {}, 0, 2, 25, 201, 0},       //
-        {200, 25, 2, 0, {1}, 2, 3, 201, 24, 1},      // top wall: 2 or 3
-        {200, 26, 2, 0, {}, 2, 0, 201, 25, 0},       //
-        {25, 25, 0, 0, {1, 0}, 3, 2, 24, 24, 2},     // corner: both axes
-        {500, 200, 2, 2, {0}, 0, 2, 501, 201, 1},    // far beyond: still turned only
+        {25, 200, 0, 2, {0}, 2, 2, 24, 201, 1},   // left wall: 2 or 3
+        {25, 200, 1, 2, {1}, 3, 2, 23, 201, 1},   //
+        {26, 200, 0, 2, {}, 0, 2, 25, 201, 0},    //
+        {200, 25, 2, 0, {1}, 2, 3, 201, 24, 1},   // top wall: 2 or 3
+        {200, 26, 2, 0, {}, 2, 0, 201, 25, 0},    //
+        {25, 25, 0, 0, {1, 0}, 3, 2, 24, 24, 2},  // corner: both axes
+        {500, 200, 2, 2, {0}, 0, 2, 501, 201, 1}, // far beyond: still turned only
     };
-    for (const WallCase& c : cases) {
+    for (const WallCase &c : cases) {
         headless_clear_log();
         place_ball(0, c.x, c.y, c.dir_x, c.dir_y);
         headless_queue_random(c.randoms);
@@ -77,12 +77,12 @@ struct PaddleCase {
 // left and 15 on the right, over y 441 to 460.
 TEST_F(PlayBalls, PaddleWindowEdges) {
     const PaddleCase cases[] = {
-        {142, 450, true},  {141, 450, false}, {265, 450, true},  {266, 450, false},
-        {200, 441, true},  {200, 440, false}, {200, 460, true},  {200, 461, false},
-        {142, 441, true},  {265, 460, true},
+        {142, 450, true}, {141, 450, false}, {265, 450, true}, {266, 450, false},
+        {200, 441, true}, {200, 440, false}, {200, 460, true}, {200, 461, false},
+        {142, 441, true}, {265, 460, true},
     };
     loop.paddle_x = 200;
-    for (const PaddleCase& c : cases) {
+    for (const PaddleCase &c : cases) {
         headless_clear_log();
         place_ball(0, c.x - 1, c.y - 1, 2, 2); // one step right and down at speed 1
         ball_pass(1, 50);
@@ -98,10 +98,9 @@ TEST_F(PlayBalls, PaddleBounceSteersWithHeldArrows) {
         std::vector<int> keys;
         int want_dir_x;
     };
-    const Case cases[] = {
-        {{KEY_RIGHT}, 3}, {{KEY_LEFT}, 1}, {{KEY_LEFT, KEY_RIGHT}, 3}, {{}, 2}};
+    const Case cases[] = {{{KEY_RIGHT}, 3}, {{KEY_LEFT}, 1}, {{KEY_LEFT, KEY_RIGHT}, 3}, {{}, 2}};
     loop.paddle_x = 200;
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         hold_keys(c.keys);
         place_ball(0, 199, 449, 2, 2);
         ball_pass(1, 50);
@@ -115,7 +114,8 @@ TEST_F(PlayBalls, PaddleBounceSteersWithHeldArrows) {
 TEST_F(PlayBalls, BallLingeringInPaddleBandBouncesEveryFrame) {
     loop.paddle_x = 200;
     place_ball(0, 200, 455, 2, 1);
-    for (int frame = 0; frame < 3; ++frame) ball_pass(1, 50); // 453, 451, 449
+    for (int frame = 0; frame < 3; ++frame)
+        ball_pass(1, 50); // 453, 451, 449
     EXPECT_EQ(sounds_played(), std::vector<int>(3, asset.hane));
 }
 
@@ -152,10 +152,10 @@ TEST_F(PlayBalls, PaddleIsClampedIntoTheField) {
     struct Case {
         int half_width, mouse_x, want;
     };
-    const Case cases[] = {{50, 10, 75},   {50, 500, 360}, {50, 75, 75},   {50, 76, 76},
-                          {50, 360, 360}, {50, 359, 359}, {0, -40, 25},   {0, 700, 410},
-                          {190, 200, 215}};
-    for (const Case& c : cases) {
+    const Case cases[] = {{50, 10, 75}, {50, 500, 360}, {50, 75, 75},
+                          {50, 76, 76}, {50, 360, 360}, {50, 359, 359},
+                          {0, -40, 25}, {0, 700, 410},  {190, 200, 215}};
+    for (const Case &c : cases) {
         loop.control_mode = 1;
         loop.mouse_x = loop.mouse_sample_x = c.mouse_x;
         control_paddle(c.half_width);
@@ -164,11 +164,11 @@ TEST_F(PlayBalls, PaddleIsClampedIntoTheField) {
 }
 
 struct ControlCase {
-    const char* what;
+    const char *what;
     int mode_before;
     int mouse_x, sample_x;
-    int hold_right, hold_left;        // KeyHoldCounters
-    std::vector<int> live; // keys down now
+    int hold_right, hold_left; // KeyHoldCounters
+    std::vector<int> live;     // keys down now
     int want_mode, want_paddle;
 };
 
@@ -184,7 +184,7 @@ TEST_F(PlayBalls, MouseAndArrowsTakeTheirTurns) {
         {"settings cursor left in the mode: no move", 2, 150, 150, 0, 0, {KEY_RIGHT}, 2, 200},
         {"key mode, no key: no move", 0, 150, 150, 0, 0, {}, 0, 200},
     };
-    for (const ControlCase& c : cases) {
+    for (const ControlCase &c : cases) {
         hold_keys(c.live);
         loop.paddle_x = 200;
         loop.control_mode = c.mode_before;
@@ -235,7 +235,7 @@ TEST_F(PlayBalls, PaddleIsDrawnFromSlicesAndCaps) {
 }
 
 struct LaunchCase {
-    const char* what;
+    const char *what;
     int stock, balls_in_play, clear_count, hold_z, hold_x, screen;
     int want_fired, want_stock;
 };
@@ -254,10 +254,11 @@ TEST_F(PlayBalls, LaunchRulesAndRefusals) {
         {"test play keeps the stock", 5, 0, 0, 1, 1, SCREEN_TEST_PLAY, 2, 5},
         {"test play with none", 0, 0, 0, 1, 1, SCREEN_TEST_PLAY, 0, 0},
     };
-    for (const LaunchCase& c : cases) {
+    for (const LaunchCase &c : cases) {
         reset_run_state();
         headless_clear_log();
-        for (int i = 0; i < c.balls_in_play; ++i) place_ball(i, 100, 100, 0, 0);
+        for (int i = 0; i < c.balls_in_play; ++i)
+            place_ball(i, 100, 100, 0, 0);
         progress.ball_stock = c.stock;
         run.clear_count = c.clear_count;
         loop.screen_state = c.screen;
@@ -298,7 +299,8 @@ TEST_F(PlayBalls, LaunchedBallsStartAbovePaddleInLowestFreeSlots) {
 
 TEST_F(PlayBalls, FirstFreeSlotSearchesUpward) {
     EXPECT_EQ(first_free_slot(), 0);
-    for (int i = 0; i < BALL_SLOTS; ++i) place_ball(i, 100, 100, 0, 0);
+    for (int i = 0; i < BALL_SLOTS; ++i)
+        place_ball(i, 100, 100, 0, 0);
     EXPECT_EQ(first_free_slot(), BALL_SLOTS);
     ball_pool.active[321] = 0;
     ball_pool.active[77] = 0;

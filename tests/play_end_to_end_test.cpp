@@ -15,7 +15,7 @@ using namespace play_test;
 namespace {
 
 // Starts stage 1 from the first pass, as the stage select would.
-void open_test_stage(const char* game_path) {
+void open_test_stage(const char *game_path) {
     progress.ball_stock = 15;
     begin_stage_run();
     run.run_stage = 1;
@@ -52,7 +52,7 @@ TEST(PlayEndToEnd, SmallStageIsPlayedToItsClearWithTheArrows) {
     int passes_in_run = 0;
     int cleared_at = 0;
     bool steered_with_keys = false;
-    headless_set_script([&](int pass, HeadlessInput& input) {
+    headless_set_script([&](int pass, HeadlessInput &input) {
         if (pass == 1) open_test_stage("プログラム\\e2e.dat");
         if (loop.screen_state == SCREEN_STAGE_SELECT || pass > 40000) {
             input.close_window = true;
@@ -97,7 +97,7 @@ TEST(PlayEndToEnd, MouseSampleDecidesHowLongTheMouseHoldsThePaddle) {
 
     std::map<int, int> paddle_after; // pass -> paddle_x at its end
     std::map<int, int> mode_after;
-    headless_set_script([&](int pass, HeadlessInput& input) {
+    headless_set_script([&](int pass, HeadlessInput &input) {
         if (pass == 1) open_test_stage("プログラム\\e2e.dat");
         paddle_after[pass - 1] = loop.paddle_x;
         mode_after[pass - 1] = loop.control_mode;

@@ -19,7 +19,7 @@ constexpr int FAILURE_SOUND_PASSES = 20;
 
 // Writes every picture, sound and music play uses into "プログラム/protect" under
 // their game names (small pictures, silent sounds of known length).
-void write_play_assets(const GameFolder& folder);
+void write_play_assets(const GameFolder &folder);
 
 // A fresh game, headless, with the play assets loaded, the clock frozen and an
 // empty grid; the paddle parked far from the balls.
@@ -32,12 +32,12 @@ class PlayTest : public ::testing::Test {
 // The whole grid empty.
 void clear_grid();
 // Cell (c, r) of play_grid.
-int& grid_cell(int column, int row);
+int &grid_cell(int column, int row);
 // Puts a ball in play in the slot, counted in balls_on_screen.
 void place_ball(int slot, int x, int y, int dir_x, int dir_y);
 
 // Live keys held from now on (is_key_down); also opens a new pass.
-void hold_keys(const std::vector<int>& scan_codes);
+void hold_keys(const std::vector<int> &scan_codes);
 
 // Sound handles played since the log was last cleared, in order.
 std::vector<int> sounds_played();
@@ -46,7 +46,7 @@ std::vector<LogEntry> images_drawn();
 // Draws of one picture.
 std::vector<LogEntry> draws_of(int image);
 // Texts drawn, by their y.
-const LogEntry* text_at(int y);
+const LogEntry *text_at(int y);
 
 // One frame of play followed by a flip (which moves the sounds' pass counter on).
 void play_frames(int frames, int speed, int half_width, int stage_number);

@@ -105,7 +105,7 @@ TEST_F(PlayRun, StageLookByStageNumber) {
         {100, &AssetTable::eee, 255, 0, 0, {}},
     };
     keep_one_block();
-    for (const LookCase& c : cases) {
+    for (const LookCase &c : cases) {
         SCOPED_TRACE(c.stage);
         start_run(c.stage, 5);
         frames(1, c.stage);
@@ -116,7 +116,7 @@ TEST_F(PlayRun, StageLookByStageNumber) {
         EXPECT_EQ(draws[0].y, 0);
         EXPECT_EQ(draws[0].transparent, 0);
         std::vector<std::pair<int, int>> numerals;
-        for (const LogEntry& e : draws) {
+        for (const LogEntry &e : draws) {
             for (int piece = 0; piece < 10; ++piece) {
                 if (e.handle != asset.suuzi[piece]) continue;
                 numerals.push_back({piece, e.x});
@@ -129,8 +129,10 @@ TEST_F(PlayRun, StageLookByStageNumber) {
         EXPECT_EQ(run.hud_colour, colour);
         std::vector<LogEntry> texts = headless_log_of(LogKind::text);
         ASSERT_FALSE(texts.empty());
-        for (const LogEntry& t : texts) EXPECT_EQ(t.colour, colour) << t.text;
-        for (const LogEntry& b : headless_log_of(LogKind::box)) EXPECT_EQ(b.colour, colour);
+        for (const LogEntry &t : texts)
+            EXPECT_EQ(t.colour, colour) << t.text;
+        for (const LogEntry &b : headless_log_of(LogKind::box))
+            EXPECT_EQ(b.colour, colour);
     }
 }
 
@@ -148,7 +150,7 @@ TEST_F(PlayRun, FirstFrameFadesTheFieldButNotTheHud) {
     keep_one_block();
     start_run(3, 5);
     frames(1, 3);
-    const std::vector<LogEntry>& log = headless_log();
+    const std::vector<LogEntry> &log = headless_log();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0].kind, LogKind::blend);
     EXPECT_EQ(log[0].blend_mode, 1);
@@ -183,7 +185,7 @@ TEST_F(PlayRun, PierceBarEmptiesOverFiveSeconds) {
         const BarCase cases[] = {
             {0, 625, 1}, {1000, 590, 1}, {4999, 451, 1}, {5000, 625, 0}, {5001, 450, 0},
         };
-        for (const BarCase& c : cases) {
+        for (const BarCase &c : cases) {
             headless_set_time_ms(t + c.after_ms);
             headless_clear_log();
             frames(1, 3);
@@ -228,13 +230,13 @@ TEST_F(PlayRun, HudShowsTheValuesBeforeThisFramesBestScores) {
     place_ball(0, 200, 200, 0, 0);
     place_ball(1, 200, 250, 0, 0);
     frames(1, 12);
-    const std::pair<int, const char*> want[] = {
-        {25, "残りの玉の数"}, {50, "12個"},     {75, "スコア"},         {100, "500"},
-        {125, "ハイスコア"},   {150, "100"},     {175, "総合ベスト"},     {200, "300"},
-        {225, "画面上の玉の数"}, {250, "2"}, {300, "XかZで玉発射！"}, {325, "スペースキーで戻る"},
+    const std::pair<int, const char *> want[] = {
+        {25, "残りの玉の数"},    {50, "12個"}, {75, "スコア"},          {100, "500"},
+        {125, "ハイスコア"},     {150, "100"}, {175, "総合ベスト"},     {200, "300"},
+        {225, "画面上の玉の数"}, {250, "2"},   {300, "XかZで玉発射！"}, {325, "スペースキーで戻る"},
     };
     for (auto [y, text] : want) {
-        const LogEntry* t = text_at(y);
+        const LogEntry *t = text_at(y);
         ASSERT_NE(t, nullptr) << y;
         EXPECT_EQ(t->text, text);
         EXPECT_EQ(t->x, 450);
@@ -336,7 +338,8 @@ TEST_F(PlayRun, ClearedStageRefusesLaunches) {
 
 TEST_F(PlayRun, GoalBlockClearsWithPlainBlocksLeft) {
     start_run(8, 5);
-    for (int r = 0; r < 5; ++r) grid_cell(10, r) = r;
+    for (int r = 0; r < 5; ++r)
+        grid_cell(10, r) = r;
     grid_cell(4, 4) = 42;
     place_ball(0, 110, 110, 2, 0);
     frames(1, 8);
@@ -376,7 +379,8 @@ TEST_F(PlayRun, LastStageHandsOverToTheStaffRoll) {
     EXPECT_EQ(music[0].handle, asset.end_mid);
     EXPECT_EQ(loop.fade_level, 255);
     EXPECT_EQ(loop.music_started, 1);
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(progress.unlocked[i], 0) << i;
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(progress.unlocked[i], 0) << i;
 }
 
 TEST_F(PlayRun, FailureReturnsWithAFreshStockAfterTheSound) {
@@ -459,7 +463,8 @@ TEST_F(PlayRun, TestPlayLeavesStockAndUnlocksAloneButRaisesOverallBest) {
     run.score = 888;
     frames(1, TEST_PLAY_STAGE);
     EXPECT_EQ(progress.overall_best, 888);
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(progress.high_scores[i], 0);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(progress.high_scores[i], 0);
     EXPECT_EQ(text_at(125)->text, "ハイスコア");
     headless_clear_log();
     frames(1, TEST_PLAY_STAGE);
@@ -469,7 +474,8 @@ TEST_F(PlayRun, TestPlayLeavesStockAndUnlocksAloneButRaisesOverallBest) {
     frames(CLEAR_SOUND_PASSES + 1, TEST_PLAY_STAGE);
     EXPECT_EQ(loop.screen_state, SCREEN_STAGE_SELECT);
     EXPECT_EQ(progress.ball_stock, 5);
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(progress.unlocked[i], 0);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(progress.unlocked[i], 0);
 }
 
 TEST_F(PlayRun, TestPlayWithAnEmptyStockFiresNothingAndFails) {
