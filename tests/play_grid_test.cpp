@@ -556,7 +556,9 @@ TEST_F(PlayGrid, EveryBlockKindFollowsItsRule) {
         EXPECT_EQ(run.run_half_width, c.want_half_width == SAME ? c.half_width : c.want_half_width);
         EXPECT_EQ(ball_pool.x[0], c.x == SAME ? c.at.x : c.x);
         EXPECT_EQ(ball_pool.y[0], c.y == SAME ? c.at.y : c.y);
-        if (c.want_fade != SAME) EXPECT_EQ(grid_state.fade_grid[cell_index(C, R)], c.want_fade);
+        if (c.want_fade != SAME) {
+            EXPECT_EQ(grid_state.fade_grid[cell_index(C, R)], c.want_fade);
+        }
         EXPECT_EQ(run.pierce_mode, c.want_pierce == SAME ? c.pierce : c.want_pierce);
         EXPECT_EQ(get_random(1000), 77) << "randoms drawn do not match the rule";
     }

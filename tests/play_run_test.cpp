@@ -160,8 +160,12 @@ TEST_F(PlayRun, FirstFrameFadesTheFieldButNotTheHud) {
         if (log[i].kind == LogKind::blend && log[i].blend_mode == 0) blend_off = i;
     ASSERT_GT(blend_off, 0u);
     for (size_t i = 0; i < log.size(); ++i) {
-        if (log[i].kind == LogKind::text) EXPECT_GT(i, blend_off) << log[i].text;
-        if (log[i].kind == LogKind::image) EXPECT_LT(i, blend_off);
+        if (log[i].kind == LogKind::text) {
+            EXPECT_GT(i, blend_off) << log[i].text;
+        }
+        if (log[i].kind == LogKind::image) {
+            EXPECT_LT(i, blend_off);
+        }
     }
     EXPECT_EQ(loop.fade_level, 5);
     frames(60, 3);
@@ -257,8 +261,11 @@ TEST_F(PlayRun, BestScoresAreOnlyRaised) {
     frames(1, 4);
     EXPECT_EQ(progress.high_scores[3], 2000);
     EXPECT_EQ(progress.overall_best, 5000);
-    for (int i = 0; i < 50; ++i)
-        if (i != 3) EXPECT_EQ(progress.high_scores[i], 0);
+    for (int i = 0; i < 50; ++i) {
+        if (i != 3) {
+            EXPECT_EQ(progress.high_scores[i], 0);
+        }
+    }
 }
 
 TEST_F(PlayRun, SpaceGivesTheStockBackAndKeepsTheBestScore) {
