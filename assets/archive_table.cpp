@@ -154,7 +154,9 @@ void walk_directory(const OpenArchive &a, uint64_t dir_offset, const std::string
 
 } // namespace
 
-int open_archive_named(const std::string &key_name, const std::string &disk_name) {
+int open_archive_named(const std::string &candidate, const std::string &disk_name) {
+    // The extension comes as the game gave it; Windows would not mind its case either.
+    const std::string key_name = upper_ascii(candidate);
     for (int i = 0; i < archive_slots; ++i) {
         if (archives[i].file && archives[i].name == key_name) {
             ++archives[i].references;
