@@ -8,14 +8,22 @@ using namespace archive_format;
 
 namespace {
 
-constexpr int hash_bits = 16;
+constexpr int longest_hash_bits = 16;
 constexpr int chain_depth = 96;
 constexpr uint32_t no_position = 0xFFFFFFFFu;
 
-uint32_t hash4(const uint8_t *p) {
+uint32_t hash4(const uint8_t *p, int bits) {
     uint32_t v;
     std::memcpy(&v, p, 4);
-    return (v * 2654435761u) >> (32 - hash_bits);
+    return (v * 2654435761u) >> (32 - bits);
+}
+
+// Small members get a small table: clearing it is most of their cost.
+int hash_bits_for(size_t size) {
+    int bits = 10;
+    while (bits < longest_hash_bits && (size_t(1) << bits) < size)
+        ++bits;
+    return bits;
 }
 
 struct Match {
@@ -35,7 +43,8 @@ int reference_cost(const Match &m) {
 class Compressor {
   public:
     Compressor(const uint8_t *bytes, size_t size)
-        : in(bytes), size(size), head(size_t(1) << hash_bits, no_position), previous(size) {
+        : in(bytes), size(size), bits(hash_bits_for(size)), head(size_t(1) << bits, no_position),
+          previous(size) {
         size_t counts[256] = {};
         for (size_t i = 0; i < size; ++i)
             ++counts[in[i]];
@@ -78,6 +87,7 @@ class Compressor {
   private:
     const uint8_t *in;
     size_t size;
+    int bits;
     uint8_t escape = 0;
     std::vector<uint32_t> head;
     std::vector<uint32_t> previous;
@@ -86,7 +96,7 @@ class Compressor {
 
     void insert(size_t i) {
         if (i < inserted || i + 4 > size) return;
-        uint32_t h = hash4(in + i);
+        uint32_t h = hash4(in + i, bits);
         previous[i] = head[h];
         head[h] = uint32_t(i);
         inserted = i + 1;
@@ -94,7 +104,7 @@ class Compressor {
 
     void remove_last_insert(size_t i) {
         if (inserted != i + 1 || i + 4 > size) return;
-        head[hash4(in + i)] = previous[i];
+        head[hash4(in + i, bits)] = previous[i];
         inserted = i;
     }
 
@@ -102,7 +112,7 @@ class Compressor {
         Match best;
         if (i + shortest_match > size) return best;
         size_t limit = std::min<size_t>(longest_match, size - i);
-        uint32_t candidate = head[hash4(in + i)];
+        uint32_t candidate = head[hash4(in + i, bits)];
         for (int depth = 0; depth < chain_depth && candidate != no_position; ++depth) {
             if (candidate >= i) {
                 candidate = previous[candidate];
