@@ -81,7 +81,9 @@ TEST_F(EditorTest, LoadWithoutAFileOrAnyEarlierStageGivesPlainBlocksInsideTheBor
     // Pass 1 loads (the buffer's grid is all zeros at program start); pass 2's
     // grid pass empties the border.
     run({LOAD, rest()}, {}, [](int pass) {
-        if (pass == 1) EXPECT_EQ(editor_cell(0, 0), 0);
+        if (pass == 1) {
+            EXPECT_EQ(editor_cell(0, 0), 0);
+        }
     });
     for (int c = 0; c < GRID_SIZE; ++c) {
         for (int r = 0; r < GRID_SIZE; ++r) {
