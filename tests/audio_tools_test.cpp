@@ -312,6 +312,19 @@ track Beat
     EXPECT_EQ(beat.notes[1].key, 42); // a note name on the drum channel is its key
 }
 
+TEST(MusicScore, StressLeansOnTheBarAndLightensTheOffBeats) {
+    midigen::Song song;
+    std::string error;
+    ASSERT_TRUE(midigen::parse_score("bars 2\ntrack A\n stress 10\n v80\n"
+                                     " C4:4 D4:8 E4 F4:2 | v120 G4:1>\n",
+                                     song, error))
+        << error;
+    std::vector<int> velocities;
+    for (const midigen::Note &n : song.tracks[0].notes)
+        velocities.push_back(n.velocity);
+    EXPECT_EQ(velocities, (std::vector<int>{90, 80, 75, 80, 127}));
+}
+
 TEST(MusicScore, MistakesAreReported) {
     const std::string head = "tempo 100\nbars 1\n";
     struct Case {

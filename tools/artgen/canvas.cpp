@@ -251,6 +251,14 @@ void Canvas::polyline(const std::vector<Point> &points, const Colour &c, double 
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
 }
 
+void Canvas::glow_polyline(const std::vector<Point> &points, const Colour &c, double width) {
+    if (points.size() < 2) throw std::runtime_error("a polyline needs two points");
+    cairo_move_to(cr_, points[0].x, points[0].y);
+    for (size_t i = 1; i < points.size(); ++i)
+        cairo_line_to(cr_, points[i].x, points[i].y);
+    glow_current_path(c, width);
+}
+
 void Canvas::vertical_gradient(double x, double y, double w, double h, const Colour &top,
                                const Colour &bottom) {
     cairo_pattern_t *p = cairo_pattern_create_linear(0, y, 0, y + h);

@@ -59,6 +59,7 @@ class Canvas {
     void glow_line(double x1, double y1, double x2, double y2, const Colour &c, double width);
     void polygon(const std::vector<Point> &points, const Colour &c);
     void polyline(const std::vector<Point> &points, const Colour &c, double width);
+    void glow_polyline(const std::vector<Point> &points, const Colour &c, double width);
     void vertical_gradient(double x, double y, double w, double h, const Colour &top,
                            const Colour &bottom);
     void horizontal_gradient(double x, double y, double w, double h, const Colour &left,

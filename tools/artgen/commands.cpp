@@ -159,6 +159,11 @@ const std::map<std::string, Command> &command_table() {
              a.expect_at_least(6, "polyline COLOUR WIDTH X1 Y1 X2 Y2 ...");
              c.polyline(a.points(2), a.colour(0), a.num(1));
          }},
+        {"neonpolyline",
+         [](Canvas &c, const Args &a) {
+             a.expect_at_least(6, "neonpolyline COLOUR WIDTH X1 Y1 X2 Y2 ...");
+             c.glow_polyline(a.points(2), a.colour(0), a.num(1));
+         }},
         {"vgrad",
          [](Canvas &c, const Args &a) {
              a.expect(6, "vgrad X Y W H TOP BOTTOM");

@@ -39,6 +39,7 @@ struct Voice {
     uint32_t length = ticks_per_quarter;
     int velocity = 90;
     int gate = 95;
+    int stress = 0;
     int transpose = 0;
 };
 
@@ -78,7 +79,15 @@ struct Parser {
     }
 
     bool add_notes(Voice &v, const std::vector<int> &keys, uint32_t length, bool accent) {
-        int velocity = std::min(127, v.velocity + (accent ? 20 : 0));
+        // The metre's own accent: a note on the bar's first beat is leaned on, one
+        // between the beats played lighter.
+        int metric = 0;
+        const uint32_t beat = song.bar_ticks() / uint32_t(song.beats_per_bar);
+        if (v.pos % song.bar_ticks() == 0)
+            metric = v.stress;
+        else if (v.pos % beat != 0)
+            metric = -v.stress / 2;
+        int velocity = std::clamp(v.velocity + metric + (accent ? 20 : 0), 1, 127);
         uint32_t sounding = std::max<uint32_t>(1, uint32_t(uint64_t(length) * v.gate / 100));
         for (int key : keys) {
             if (key < 0 || key > 127) return fail("a note falls outside the MIDI range");
@@ -217,6 +226,8 @@ struct Parser {
                 if (!setting(l, 0, 127, v.track.reverb)) return false;
             } else if (k == "chorus") {
                 if (!setting(l, 0, 127, v.track.chorus)) return false;
+            } else if (k == "stress") {
+                if (!setting(l, 0, 40, v.stress)) return false;
             } else if (k == "gate") {
                 if (!setting(l, 1, 100, v.gate)) return false;
             } else if (k == "transpose") {

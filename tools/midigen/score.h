@@ -14,6 +14,8 @@
 //   program 1..128      General MIDI instrument, numbered as in the GM list
 //   volume / pan / reverb / chorus 0..127
 //   gate 95             percent of each note's length that it is held
+//   stress 10           velocity added on each bar's first beat (half of it
+//                       taken off notes between the beats)
 //   transpose -12       semitones added to the following notes (not drums)
 //   repeat 2 ... end    plays the enclosed lines again
 //   play riff [+5]      plays a pattern, transposed
