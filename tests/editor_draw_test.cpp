@@ -30,12 +30,23 @@ Drawn text(int x, int y, const std::string &s) {
     return {LogKind::text, 0, x, y, 0, s};
 }
 
+// Compares two draw sequences entry by entry, so a failure names the first difference.
+void expect_drawn(const std::vector<Drawn> &got, const std::vector<Drawn> &want) {
+    for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+        ASSERT_EQ(got[i], want[i]) << "entry " << i;
+    EXPECT_EQ(got.size(), want.size());
+    for (size_t i = want.size(); i < got.size(); ++i)
+        ADD_FAILURE() << "extra " << got[i];
+}
+
 std::vector<Drawn> drawn_in_pass(int pass) {
     std::vector<Drawn> out;
     for (const LogEntry &e : headless_log()) {
         if (e.pass != pass) continue;
         if (e.kind == LogKind::image) out.push_back(image(e.handle, e.x, e.y, e.transparent));
-        if (e.kind == LogKind::blend) out.push_back(blend(e.blend_mode, e.blend_opacity));
+        // Opacity means nothing once blending is off.
+        if (e.kind == LogKind::blend)
+            out.push_back(blend(e.blend_mode, e.blend_mode == 0 ? 0 : e.blend_opacity));
         if (e.kind == LogKind::text) out.push_back(text(e.x, e.y, e.text));
     }
     return out;
@@ -81,7 +92,7 @@ TEST_F(EditorDrawTest, FirstFrameAfterStartShowsSpeedOneAndBothCapsAtTheCentre) 
     want.push_back(image(cap(), 213, 452));
     want.push_back(image(cap(), 213, 452));
     want.push_back(text(5, 205, "1"));
-    EXPECT_EQ(drawn_in_pass(1), want);
+    expect_drawn(drawn_in_pass(1), want);
     for (const LogEntry &e : headless_log_of(LogKind::text))
         EXPECT_EQ(e.colour, make_color(255, 255, 255));
 }
@@ -105,7 +116,7 @@ TEST_F(EditorDrawTest, GridBlocksAreDrawnColumnByColumnOverTheBackdrop) {
                     image(body(), 212, 455), image(cap(), 215, 452), image(cap(), 211, 452),
                     text(5, 205, "6")})
         want.push_back(d);
-    EXPECT_EQ(drawn_in_pass(1), want);
+    expect_drawn(drawn_in_pass(1), want);
     EXPECT_EQ(editor_cell(4, 4), 100);
     EXPECT_EQ(editor_cell(5, 5), -7);
 }

@@ -12,16 +12,19 @@ TEST_F(EditorTest, PalettePressesSelectTheirPiece) {
         int selected; // selected_code after the pass
     };
     const std::vector<Case> cases = {
-        {press(475, 50), 8},   {press(450, 225), 56},
-        {press(450, 25), 0},   {press(624, 199), 55}, // bottom-right corner of the 7 by 8 block
-        {press(474, 249), 56},                        // bottom-right corner of piece 56
-        {press(499, 49), 1},                          // piece 1's far corner
-        {hover(475, 50), 1},                          // no button: no pick
-        {press(475, 225), 1},                         // where a piece 57 would be: nothing
-        {press(625, 100), 1},                         // right of the palette
-        {press(550, 24), 1},                          // above it
-        {press(449, 100), 1},                         // left of it (grid column 17)
-        {press(500, 250), 1},                         // below it
+        {press(475, 50), 8},   // row 1, second piece
+        {press(450, 225), 56}, // the lone piece below the block
+        {press(450, 25), 0},   // top-left corner of the palette
+        {press(624, 224), 55}, // bottom-right corner of the 7 by 8 block
+        {press(624, 199), 48}, // one row up
+        {press(474, 249), 56}, // bottom-right corner of piece 56
+        {press(499, 49), 1},   // piece 1's far corner
+        {hover(475, 50), 1},   // no button: no pick
+        {press(475, 225), 1},  // where a piece 57 would be: nothing
+        {press(625, 100), 1},  // right of the palette
+        {press(550, 24), 1},   // above it
+        {press(449, 100), 1},  // left of it (grid column 17)
+        {press(500, 250), 1},  // below it
     };
     std::vector<MouseStep> steps;
     for (const Case &c : cases)
@@ -87,7 +90,7 @@ TEST_F(EditorTest, BlocksPaintedOnTheBorderVanishInTheSameFrame) {
     struct Cell {
         int c, r, kept;
     };
-    const std::vector<Cell> cells = {{0, 5, -1},  {17, 5, -1}, {18, 5, -1},  {5, 0, -1},
+    const std::vector<Cell> cells = {{0, 5, -1},  {17, 5, -1}, {18, 12, -1}, {10, 0, -1},
                                      {5, 18, -1}, {0, 0, -1},  {18, 18, -1}, {1, 1, 9},
                                      {16, 17, 9}, {16, 1, 9},  {1, 17, 9}};
     for (int tool : {EDITOR_TOOL_PLACE, EDITOR_TOOL_OVERWRITE}) {
@@ -179,7 +182,7 @@ TEST_F(EditorTest, ClearEmptiesTheWholeGridOnEveryHeldFrame) {
         [&](int pass) {
             for (int32_t cell : stages.editor.editor_grid)
                 ASSERT_EQ(cell, -1) << "pass " << pass;
-            editor_cell(8, 8) = 4; // painted again; the next held frame clears it too
+            if (pass < 3) editor_cell(8, 8) = 4; // the next held frame clears it too
         });
     EXPECT_EQ(editor_cell(8, 8), -1);
 }

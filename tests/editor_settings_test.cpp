@@ -13,7 +13,6 @@ UserStageFile &user() {
 TEST_F(EditorTest, HalfWidthUpHeldFromZeroReaches190OnThe190thFrameAndStays) {
     std::vector<int> seen;
     run(repeat(press(560, 460), 200), {}, [&](int) { seen.push_back(user().half_width); });
-    seen.push_back(user().half_width);
     ASSERT_EQ(seen.size(), 200u);
     for (int pass = 1; pass <= 200; ++pass)
         EXPECT_EQ(seen[size_t(pass) - 1], std::min(pass, 190)) << "pass " << pass;
@@ -24,7 +23,6 @@ TEST_F(EditorTest, HalfWidthDownHeldStepsEveryFrameAndStopsAtZero) {
     run(
         repeat(press(625, 475), 8), [] { user().half_width = 5; },
         [&](int) { seen.push_back(user().half_width); });
-    seen.push_back(user().half_width);
     EXPECT_EQ(seen, (std::vector<int>{4, 3, 2, 1, 0, 0, 0, 0}));
 }
 
@@ -37,7 +35,6 @@ TEST_F(EditorTest, SpeedUpHeldStepsOnceEveryTenFramesUpToSeven) {
             editor_state.speed_repeat_guard = 10;
         },
         [&](int) { seen.push_back(user().speed); });
-    seen.push_back(user().speed);
     ASSERT_EQ(seen.size(), 70u);
     for (int pass = 1; pass <= 70; ++pass) {
         int steps = 0;
@@ -66,8 +63,6 @@ TEST_F(EditorTest, SpeedButtonsWaitForTheGuardAfterAChange) {
             speeds.push_back(user().speed);
             guards.push_back(editor_state.speed_repeat_guard);
         });
-    speeds.push_back(user().speed);
-    guards.push_back(editor_state.speed_repeat_guard);
     for (int pass = 1; pass <= 10; ++pass) {
         EXPECT_EQ(speeds[size_t(pass) - 1], 5) << "pass " << pass;
         EXPECT_EQ(guards[size_t(pass) - 1], pass) << "pass " << pass;
