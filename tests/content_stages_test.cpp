@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "stage/stage_files.h"
 #include "tests/test_support.h"
 #include "tools/stagetool/stage_text.h"
 
@@ -133,6 +134,30 @@ TEST(ContentStages, EveryStageHasWorkAndLeavesThePaddleRoom) {
                 }
             }
         EXPECT_GT(to_clear + goals, 0);
+    }
+}
+
+// The game itself reads every compiled stage into the grid the text shows.
+TEST(ContentStages, TheGameLoadsEveryCompiledStageAsWritten) {
+    Legend legend = source_legend();
+    GameFolder folder;
+    for (int n = 1; n <= 50; ++n) {
+        bool ok = false;
+        std::string text = read_text_file(source_path(n), ok);
+        if (!ok)
+            continue;
+        SCOPED_TRACE("stage " + std::to_string(n));
+        Stage stage = parsed(text, legend);
+        write_bytes(folder.data() / "stage.dat", stage_bytes(stage));
+        fresh_game();
+        headless_set_script([](int pass, HeadlessInput& in) {
+            if (pass == 2)
+                load_stage_file("プログラム\\stage.dat");
+            in.close_window = pass == 3;
+        });
+        ASSERT_EQ(game_main(), 0);
+        for (int i = 0; i < kCells; ++i)
+            ASSERT_EQ(stages.play_grid[i], stage.grid[i]) << "cell " << i;
     }
 }
 
