@@ -60,6 +60,12 @@ void BM_EditorFrameFullGrid(benchmark::State &state) {
     stages.user_stage_buffer.speed = 4;
     stages.user_stage_buffer.half_width = 190;
     process_messages(); // the mouse rests off every target
+    editor_frame();     // the first frame empties the border
+    headless_clear_log();
+    editor_frame();
+    // Pictures drawn per frame, so a missing picture cannot pass for speed.
+    state.counters["images"] = double(headless_log_of(LogKind::image).size());
+    headless_clear_log();
     for (auto _ : state) {
         clear_screen();
         editor_frame();
