@@ -5,11 +5,15 @@
 // p + length - 1, the length being ceil(seconds * 60).
 // Each voice of a sound is a mixer channel of its own; voices are used in turn, so
 // a play beyond the last voice restarts the oldest one.
+// Getting a MIDI ready means loading a whole soundfont into a synthesiser (about a
+// third of a second each), so musics are prepared one after another in the
+// background while start-up goes on; play_music waits for its own if it must.
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 #include <sys/stat.h>
 
@@ -42,6 +46,7 @@ struct MusicSlot {
     std::string path;
     std::vector<uint8_t> bytes; // the mixer reads the music from here while it plays
     Mix_Music* music = nullptr;
+    std::shared_future<Mix_Music*> loading; // until collected by ready_music
 };
 
 SoundSlot sounds[max_sounds];
@@ -51,6 +56,17 @@ int music_count = 0;
 int playing_music = -1;
 int channels_in_use = 0;
 bool audio_open = false;
+
+std::shared_future<Mix_Music*> last_music_load;
+
+// The slot's music once its background load has finished.
+Mix_Music* ready_music(MusicSlot& m) {
+    if (m.loading.valid()) {
+        m.music = m.loading.get();
+        m.loading = {};
+    }
+    return m.music;
+}
 
 SoundSlot* sound_slot(int h) {
     return h >= 0 && h < sound_count && sounds[h].used ? &sounds[h] : nullptr;
@@ -104,18 +120,15 @@ bool open_audio() {
     }
     if (!ok) return false;
     Mix_Init(MIX_INIT_MID);
-    // MIDI goes through fluidsynth with the General MIDI soundfont Debian installs.
-    const char* fonts = Mix_GetSoundFonts();
-    if (!fonts || !file_exists(fonts)) {
-        const char* candidates[] = {"/usr/share/sounds/sf2/default-GM.sf2",
-                                    "/usr/share/sounds/sf2/TimGM6mb.sf2",
-                                    "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
-        for (const char* c : candidates)
-            if (file_exists(c)) {
-                Mix_SetSoundFonts(c);
-                break;
-            }
-    }
+    // MIDI goes through fluidsynth with a General MIDI soundfont: the small TimGM6mb
+    // loads five times faster than the large FluidR3, else whatever the system chose.
+    const char* candidates[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2",
+                                "/usr/share/sounds/sf2/default-GM.sf2"};
+    for (const char* c : candidates)
+        if (file_exists(c)) {
+            Mix_SetSoundFonts(c);
+            break;
+        }
     Mix_AllocateChannels(channels_in_use > 0 ? channels_in_use : 8);
     audio_open = true;
     return true;
@@ -140,9 +153,10 @@ void reset_sounds() {
         s = SoundSlot{};
     }
     for (MusicSlot& m : musics) {
-        if (m.music) Mix_FreeMusic(m.music);
+        if (ready_music(m)) Mix_FreeMusic(m.music);
         m = MusicSlot{};
     }
+    last_music_load = {};
     sound_count = 0;
     music_count = 0;
     playing_music = -1;
@@ -216,12 +230,17 @@ MusicHandle load_music(const char* path) {
     if (m.bytes.size() < 14 || std::memcmp(m.bytes.data(), "MThd", 4) != 0) return -1;
     m.used = true;
     m.path = path;
-    if (!headless() && audio_open) {
-        SDL_RWops* rw = SDL_RWFromConstMem(m.bytes.data(), int(m.bytes.size()));
-        m.music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
-        if (!m.music) return -1;
-    }
     musics[music_count] = std::move(m);
+    if (!headless() && audio_open) {
+        const std::vector<uint8_t>& bytes = musics[music_count].bytes;
+        std::shared_future<Mix_Music*> before = last_music_load;
+        last_music_load = std::async(std::launch::async, [&bytes, before]() -> Mix_Music* {
+                              if (before.valid()) before.wait();
+                              SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+                              return rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+                          }).share();
+        musics[music_count].loading = last_music_load;
+    }
     return music_count++;
 }
 
@@ -229,7 +248,7 @@ int play_music(MusicHandle music, int play_type) {
     MusicSlot* m = music_slot(music);
     if (!m) return -1;
     log_sound(LogKind::music_play, music, m->path);
-    if (m->music) {
+    if (ready_music(*m)) {
         Mix_HaltMusic();
         Mix_PlayMusic(m->music, play_type == 3 ? -1 : 1);
     }
@@ -242,7 +261,7 @@ int stop_music(MusicHandle music) {
     if (!m) return -1;
     log_sound(LogKind::music_stop, music, m->path);
     if (playing_music == music) {
-        if (m->music) Mix_HaltMusic();
+        if (ready_music(*m)) Mix_HaltMusic();
         playing_music = -1;
     }
     return 0;

@@ -333,6 +333,12 @@ TEST(MusicScore, MistakesAreReported) {
     } cases[] = {
         {head + "track A\n C4:4 | C4\n", "line 4: bar line 480 ticks past a bar's start"},
         {head + "track A\n C4:1 C4:4\n", "track 'A' runs 480 ticks past the song's 1 bars"},
+        {head + "track A\n repeat 64\n repeat 64\n repeat 64\n repeat 64\n repeat 64\n C4:1\n"
+                " end\n end\n end\n end\n end\n",
+         "track 'A' runs 1920 ticks past the song's 1 bars"},
+        {head + "track A\n repeat 64\n repeat 64\n repeat 64\n repeat 64\n v80\n"
+                " end\n end\n end\n end\n",
+         "line 8: the score repeats itself too much"},
         {head + "track A\n play riff\n", "line 4: no pattern 'riff'"},
         {head + "track A\n repeat 2\n C4:4\n", "line 4: 'repeat' has no 'end'"},
         {head + "track A\n C4:4\n end\n", "line 5: 'end' without 'repeat'"},

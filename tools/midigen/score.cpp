@@ -50,6 +50,7 @@ struct Parser {
     std::map<std::string, Range> patterns;
     int line_number = 0;
     int play_depth = 0;
+    long lines_played = 0;
 
     bool fail(const std::string &what) {
         error = "line " + std::to_string(line_number) + ": " + what;
@@ -183,6 +184,10 @@ struct Parser {
 
     bool play(Voice &v, Range r) {
         for (size_t i = r.begin; i < r.end; ++i) {
+            // Past the song's end there is nothing more to write (the caller
+            // reports it); stopping here also keeps runaway repeats short.
+            if (v.pos > song.length) return true;
+            if (++lines_played > 1000000) return fail("the score repeats itself too much");
             const Line &l = lines[i];
             line_number = l.number;
             const std::string &k = l.words[0];
@@ -191,7 +196,7 @@ struct Parser {
                 if (!setting(l, 1, 64, times)) return false;
                 size_t close = block_end(i, r.end);
                 if (close >= r.end) return fail("'repeat' has no 'end'");
-                for (int n = 0; n < times; ++n)
+                for (int n = 0; n < times && v.pos <= song.length; ++n)
                     if (!play(v, Range{i + 1, close})) return false;
                 i = close;
             } else if (k == "end") {
