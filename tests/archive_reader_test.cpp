@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 
 #include "assets/archive_format.h"
@@ -314,6 +315,57 @@ TEST_F(ArchiveMembers, HostileTablesFailQuietly) {
             close_asset_file(handle);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// What the packing tool makes of a folder tree comes back out byte for byte.
+TEST_F(ArchiveMembers, PackedFolderReadsBackByteForByte) {
+    const fs::path tree = folder.dir / "tree";
+    fs::create_directories(tree / "sub" / "深い");
+    fs::create_directories(tree / "empty");
+    std::map<std::string, std::vector<uint8_t>> files = {
+        {"a.txt", text_bytes("hello hello hello hello hello")},
+        {"sub/noise.bin", noise_bytes(20000)},
+        {"sub/深い/zero.bin", std::vector<uint8_t>(5000, 0)},
+        {"sub/深い/nothing", {}},
+    };
+    for (const auto &[name, bytes] : files)
+        write_bytes(tree / name, bytes);
+    std::string error;
+    ASSERT_TRUE(pack_folder(tree.string(), (folder.dir / "tree.pack").string(), {}, error))
+        << error;
+
+    int slot = open_archive((folder.dir / "tree.pack").c_str());
+    ASSERT_GE(slot, 0);
+    std::map<std::string, std::vector<uint8_t>> found;
+    std::vector<std::string> folders;
+    walk_archive(*archive_at(slot), [&](const std::string &path, const MemberRecord &m) {
+        if (m.is_directory()) {
+            folders.push_back(path);
+            return;
+        }
+        int h = open_asset_member(slot, path.c_str());
+        ASSERT_GE(h, 0) << path;
+        std::vector<uint8_t> bytes(m.data_size);
+        EXPECT_EQ(read_asset_file(h, bytes.data(), int64_t(bytes.size())), int64_t(m.data_size));
+        close_asset_file(h);
+        found[path] = bytes;
+    });
+    release_archive(slot);
+    EXPECT_EQ(found, files);
+    EXPECT_EQ(folders, (std::vector<std::string>{"empty", "sub", "sub/深い"}));
+}
+
+TEST_F(ArchiveMembers, PackerRefusesNamesThatClashIgnoringCase) {
+    std::string error;
+    EXPECT_TRUE(
+        build_archive({file_entry("Sub/a.png", "1"), file_entry("sub/b.png", "2")}, {}, error)
+            .empty());
+    EXPECT_NE(error.find("letter case"), std::string::npos) << error;
+    EXPECT_TRUE(build_archive({file_entry("a/../b", "1")}, {}, error).empty());
 }
 
 } // namespace
