@@ -26,17 +26,22 @@ struct BlendState {
 extern BlendState blend;
 
 // ---- Exact blending arithmetic (the same on every machine) ----
-// Rounded x / 255 for x in 0..255*255.
+// Rounded x / 255 for x in 0..255*255: (x + 127) / 255, computed without dividing
+// (the two forms agree over the whole range).
 inline uint32_t div255(uint32_t x) {
-    return (x + 127) / 255;
+    x += 128;
+    return (x + (x >> 8)) >> 8;
 }
-// src over dst with weight a (0..255); both 0x..RRGGBB, answer 0xFFRRGGBB.
+// src over dst with weight a (0..255); both 0x..RRGGBB, answer 0xFFRRGGBB. Each
+// channel is (src * a + dst * (255 - a) + 127) / 255; red and blue are worked
+// side by side in one word, which no carry can cross (each lane stays below 2^16).
 inline uint32_t blend_pixel(uint32_t src, uint32_t dst, uint32_t a) {
     uint32_t na = 255 - a;
-    uint32_t r = div255(((src >> 16) & 0xFF) * a + ((dst >> 16) & 0xFF) * na);
-    uint32_t g = div255(((src >> 8) & 0xFF) * a + ((dst >> 8) & 0xFF) * na);
-    uint32_t b = div255((src & 0xFF) * a + (dst & 0xFF) * na);
-    return 0xFF000000u | r << 16 | g << 8 | b;
+    uint32_t rb = (src & 0xFF00FFu) * a + (dst & 0xFF00FFu) * na + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    uint32_t g = ((src >> 8) & 0xFFu) * a + ((dst >> 8) & 0xFFu) * na + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xFFu;
+    return 0xFF000000u | rb | g << 8;
 }
 // The alpha a picture pixel of alpha `src_alpha` is drawn with under opacity `op`.
 inline uint32_t effective_alpha(uint32_t src_alpha, uint32_t op) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/platform_internal.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -314,3 +315,18 @@ TEST_F(PlatformPictures, DrawsAreLoggedWithPathPlaceAndBlend) {
 }
 
 } // namespace
+
+// The packed blending arithmetic agrees with the rounding rule for every channel
+// value, backdrop and weight.
+TEST(PlatformBlend, PackedArithmeticMatchesTheRoundingRuleEverywhere) {
+    for (uint32_t a = 0; a <= 255; ++a)
+        for (uint32_t s = 0; s <= 255; ++s)
+            for (uint32_t d = 0; d <= 255; ++d) {
+                uint32_t want = (s * a + d * (255 - a) + 127) / 255;
+                uint32_t got =
+                    kit::blend_pixel(s << 16 | (255 - s) << 8 | s, d << 16 | (255 - d) << 8 | d, a);
+                uint32_t want_g = ((255 - s) * a + (255 - d) * (255 - a) + 127) / 255;
+                if (got != (0xFF000000u | want << 16 | want_g << 8 | want))
+                    FAIL() << "a " << a << " s " << s << " d " << d;
+            }
+}
