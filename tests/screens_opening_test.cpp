@@ -40,7 +40,9 @@ TEST(ScreensOpening, RisesFallsAndHandsOverInPass1000WithoutKeys) {
     EXPECT_EQ(entries(LogKind::music_play, asset.title_mid)[0].pass, 1000);
     // No sound or music during the opening itself.
     for (const LogEntry &e : headless_log())
-        if (e.kind == LogKind::sound || e.kind == LogKind::music_play) EXPECT_GE(e.pass, 1000);
+        if (e.kind == LogKind::sound || e.kind == LogKind::music_play) {
+            EXPECT_GE(e.pass, 1000);
+        }
 }
 
 TEST(ScreensOpening, EnterSkipsInTheSamePassTheTitleRuns) {

@@ -62,7 +62,9 @@ TEST(ScreensSettings, DownDownEnterReturnsToTheTitleAsItWas) {
     EXPECT_TRUE(entries(LogKind::music_stop, asset.title_mid).empty());
     // The title is at full strength at once.
     for (const LogEntry &e : headless_log_of(LogKind::blend))
-        if (e.pass > back_pass && e.blend_mode == 1) EXPECT_GE(e.blend_opacity, 255);
+        if (e.pass > back_pass && e.blend_mode == 1) {
+            EXPECT_GE(e.blend_opacity, 255);
+        }
     // The cursor value 2 stays in control_mode: the paddle waits for the player.
     EXPECT_EQ(paddle[back_pass + 9], paddle[back_pass]);
     EXPECT_EQ(paddle[back_pass + 10], paddle[back_pass] + 6);
@@ -161,7 +163,9 @@ TEST(ScreensSettings, CursorMovesWithoutWrapAndEnterTakesTheItemAtPassStart) {
         game.at(SETTINGS_PASS, [&] { boxes_before = message_boxes().size(); });
         game.run(pass);
         EXPECT_EQ(loop.screen_state, c.screen);
-        if (c.screen == SCREEN_SETTINGS) EXPECT_EQ(loop.control_mode, c.cursor);
+        if (c.screen == SCREEN_SETTINGS) {
+            EXPECT_EQ(loop.control_mode, c.cursor);
+        }
         auto boxes = message_boxes();
         if (std::string(c.box).empty()) {
             EXPECT_EQ(boxes.size(), boxes_before);

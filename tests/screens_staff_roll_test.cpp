@@ -35,7 +35,9 @@ TEST(ScreensStaffRoll, ClimbsHoldsAndReturnsWithStageFiftyCentred) {
     // Nothing else is drawn after the first step, and no blending is used.
     for (const LogEntry &e : headless_log()) {
         if (e.pass <= first_step || e.pass > first_step + 4280) continue;
-        if (e.kind == LogKind::image) EXPECT_EQ(e.handle, asset.sutahhuroru);
+        if (e.kind == LogKind::image) {
+            EXPECT_EQ(e.handle, asset.sutahhuroru);
+        }
         EXPECT_NE(e.kind, LogKind::blend);
         EXPECT_NE(e.kind, LogKind::sound);
     }
