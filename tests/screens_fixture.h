@@ -106,10 +106,26 @@ class ScriptedGame {
     // Runs at the start of every pass.
     void every_pass(std::function<void(int pass)> hook) { watchers_.push_back(std::move(hook)); }
 
+    // A second start of the program in the same game folder, with a fresh script.
+    void restart() {
+        fresh_game();
+        keys_.clear();
+        mouse_.clear();
+        hooks_.clear();
+        watchers_.clear();
+    }
+
     // Runs the game until it ends by itself or `passes` passes have run; answers
     // the exit code (0 when the pass limit closed the window).
     int run(int passes) {
         headless_set_script([this](int pass, HeadlessInput &input) {
+            // Hooks first, so that they may still plan this pass's keys and mouse.
+            for (auto &watch : watchers_)
+                watch(pass);
+            auto hook = hooks_.find(pass);
+            if (hook != hooks_.end())
+                for (auto &h : hook->second)
+                    h();
             for (auto &k : input.keys)
                 k = 0;
             auto held = keys_.find(pass);
@@ -122,12 +138,6 @@ class ScriptedGame {
                 input.mouse_x = moved->second.first;
                 input.mouse_y = moved->second.second;
             }
-            for (auto &watch : watchers_)
-                watch(pass);
-            auto hook = hooks_.find(pass);
-            if (hook != hooks_.end())
-                for (auto &h : hook->second)
-                    h();
         });
         headless_set_pass_limit(passes);
         return game_main();
