@@ -1,0 +1,122 @@
+// Start-up and the main loop: one pass per displayed frame until Escape, the
+// window closing, or a damaged data file ends the program.
+#include "assets/asset_file.h"
+#include "play/run_state.h"
+#include "platform/platform.h"
+#include "shell/asset_table.h"
+#include "shell/game.h"
+#include "shell/loop_state.h"
+#include "shell/progress.h"
+#include "shell/screens.h"
+#include "stage/stage_files.h"
+
+namespace {
+
+// Thrown by end_program and caught by game_main, so that a fatal error deep
+// inside a pass ends the program at once with its exit code.
+struct ProgramEnd {
+    int exit_code;
+};
+
+constexpr int EXIT_PLATFORM_FAILED = -1;
+constexpr int EXIT_ORDERLY = 0;
+
+// Brings the platform up; false when the game cannot run (no window, or another
+// copy already running).
+bool start_platform() {
+    set_window_mode(1);
+    set_log_file_enabled(0);
+    set_window_icon(101);
+    if (kit_init() == -1) return false;
+    if (set_draw_target(-2) != 0) return false;
+    set_archive_extension("pack");
+    set_font_thickness(9);
+    set_window_title("ゾルテカ");
+    return true;
+}
+
+void start_game() {
+    run.hud_colour = make_color(255, 0, 0);
+    load_assets();
+    load_progress();
+    for (int& cell : stages.editor.editor_grid) cell = -1;
+    loop.screen_state = SCREEN_OPENING;
+}
+
+// The mouse is read every pass and sampled every 32nd, so screens can tell a
+// moving mouse from one at rest.
+void read_mouse() {
+    get_mouse_position(&loop.mouse_x, &loop.mouse_y);
+    if (loop.mouse_sample_timer > 30) {
+        loop.mouse_sample_timer = 0;
+        loop.mouse_sample_x = loop.mouse_x;
+        loop.mouse_sample_y = loop.mouse_y;
+    } else {
+        ++loop.mouse_sample_timer;
+    }
+}
+
+// Exactly one screen handler per pass; the opening runs the title itself in the
+// pass in which it hands over.
+void run_screen_handler() {
+    switch (loop.screen_state) {
+    case SCREEN_OPENING: opening_frame(); break;
+    case SCREEN_TITLE: title_frame(); break;
+    case SCREEN_SETTINGS: settings_frame(); break;
+    case SCREEN_STAGE_SELECT: stage_select_frame(); break;
+    case SCREEN_EDITOR: editor_frame(); break;
+    default: break;
+    }
+}
+
+// Play and the staff roll run after the handler, each on the state as it now
+// stands, so a screen that starts a run has its first play frame drawn at once.
+void run_tail_steps() {
+    if (loop.screen_state == SCREEN_STAGE_RUN)
+        play_frame(run.run_speed, run.run_half_width, run.run_stage);
+    if (loop.screen_state == SCREEN_TEST_PLAY) {
+        // Test play runs on its own copy of the user stage's speed and width,
+        // so the speed and paddle blocks work there as in a normal run.
+        play_frame(run.run_speed, run.run_half_width, 100);
+        run.run_stage = 100;
+    }
+    if (loop.screen_state == SCREEN_STAFF_ROLL) staff_roll_step();
+}
+
+// One pass; answers false when the program is to end in an orderly way.
+bool run_pass() {
+    if (process_messages() != 0) return false;
+    if (clear_screen() != 0) return false;
+    update_key_holds(loop.key_hold);
+    if (loop.key_hold[KEY_ESCAPE] != 0) return false;
+    set_mouse_cursor_visible(loop.screen_state == SCREEN_EDITOR ? 1 : 0);
+    read_mouse();
+    run_screen_handler();
+    run_tail_steps();
+    flip_screen();
+    return true;
+}
+
+} // namespace
+
+void end_program(int exit_code) { throw ProgramEnd{exit_code}; }
+
+void show_fatal_data_error() {
+    show_message_box("プログラムデータが破損しているか、プログラムデータが存在しません。"
+                     "もう一度ダウンロードしなおしてください。 ゾルテカを終了します。",
+                     "エラー", BOX_ERROR);
+}
+
+int game_main() {
+    if (!start_platform()) return EXIT_PLATFORM_FAILED;
+    try {
+        start_game();
+        while (run_pass()) {
+        }
+    } catch (const ProgramEnd& end) {
+        kit_end();
+        return end.exit_code;
+    }
+    kit_end();
+    return EXIT_ORDERLY;
+}

@@ -1,0 +1,55 @@
+// The save file: an exact image of the progress record, read once at start-up
+// and written only when the player saves or resets.
+#include "shell/progress.h"
+
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace {
+
+constexpr const char* SAVE_FILE = "プログラム\\save.pack";
+
+// Replaces the save file whole, so a crash or a full disk half-way through
+// never leaves the player with a broken save; answers whether it was written.
+bool write_save_file() { return write_game_file(SAVE_FILE, &progress, sizeof progress); }
+
+void tell_save_failed() {
+    show_message_box("セーブできませんでした。", "エラー", BOX_ERROR);
+}
+
+} // namespace
+
+void load_progress() {
+    FILE* file = open_game_file(SAVE_FILE, "rb");
+    if (!file) {
+        show_message_box("セーブデータが不正か、セーブデータが存在しません。データを初期化します。",
+                         "エラー", BOX_ERROR);
+        reset_progress();
+        return;
+    }
+    // A short file fills only the front of the record; the rest stays as it was.
+    size_t read = std::fread(&progress, 1, sizeof progress, file);
+    (void)read;
+    std::fclose(file);
+}
+
+void save_progress() {
+    if (!write_save_file()) {
+        tell_save_failed();
+        return;
+    }
+    show_message_box("正常にセーブされました。", "セーブ", BOX_INFORMATION);
+}
+
+void reset_progress() {
+    progress = {};
+    progress.ball_stock = 15;
+    progress.reserved = 1;
+    progress.unlocked[0] = 1;
+    if (!write_save_file()) {
+        tell_save_failed();
+        return;
+    }
+    show_message_box("データが初期化されました。", "初期化", BOX_INFORMATION);
+}

@@ -1,0 +1,62 @@
+// Reading catalogue stages and reading and writing the user stage.
+#include "stage/stage_files.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "shell/game.h"
+
+namespace {
+
+constexpr const char* USER_STAGE_FILE = "プログラム\\su01.pack";
+constexpr int MAX_SPEED = 7;
+constexpr int MAX_HALF_WIDTH = 190;
+
+int clamp(int value, int low, int high) {
+    return value < low ? low : value > high ? high : value;
+}
+
+[[noreturn]] void damaged_data() {
+    show_fatal_data_error();
+    end_program(1);
+}
+
+} // namespace
+
+void load_stage_file(const char* path) {
+    FILE* file = open_game_file(path, "rb");
+    if (!file) damaged_data();
+    // A short file fills only the front; the marker then keeps its last value.
+    size_t read = std::fread(&stages.editor, 1, sizeof stages.editor, file);
+    (void)read;
+    std::fclose(file);
+    if (stages.editor.valid_marker != 1) damaged_data();
+    std::memcpy(stages.play_grid, stages.editor.editor_grid, sizeof stages.play_grid);
+}
+
+bool load_user_stage() {
+    FILE* file = open_game_file(USER_STAGE_FILE, "rb");
+    if (!file) return false;
+    size_t read = std::fread(&stages.user_stage_buffer, 1, sizeof stages.user_stage_buffer, file);
+    (void)read;
+    std::fclose(file);
+    // A hand-edited file could hold a width that stalls the paddle drawing or a
+    // speed that stops the balls; take them into the editor's own ranges.
+    UserStageFile& user = stages.user_stage_buffer;
+    user.speed = clamp(user.speed, 1, MAX_SPEED);
+    user.half_width = clamp(user.half_width, 0, MAX_HALF_WIDTH);
+    return true;
+}
+
+void save_user_stage() {
+    stages.editor.valid_marker = 1;
+    std::memcpy(stages.user_stage_buffer.grid, stages.editor.editor_grid,
+                sizeof stages.user_stage_buffer.grid);
+    if (!write_game_file(USER_STAGE_FILE, &stages.user_stage_buffer,
+                         sizeof stages.user_stage_buffer)) {
+        show_message_box("セーブできませんでした。", "エラー", BOX_ERROR);
+        return;
+    }
+    show_message_box("正常にセーブされました。", "セーブ", BOX_INFORMATION);
+}

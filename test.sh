@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole test suite: once in the normal build and
+# once under the address and undefined-behaviour sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")"
+./setup.sh
+
+jobs="$(nproc)"
+run_suite() {
+  # A virtual display for the few checks that open a real window.
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir "$1" --output-on-failure -j"$jobs"
+}
+
+echo "== tests (normal build) =="
+run_suite build
+
+echo "== tests (address and undefined-behaviour sanitizers) =="
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORUTEKA_SANITIZE=ON \
+  -DZORUTEKA_CONTENT=OFF -DZORUTEKA_BENCH=OFF > build-sanitize.log 2>&1 || { cat build-sanitize.log; exit 1; }
+cmake --build build-sanitize -j"$jobs" --target zoruteka_tests
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+run_suite build-sanitize
