@@ -55,12 +55,13 @@ inline void write_midi(const std::filesystem::path &path) {
     write_bytes(path, b);
 }
 
-// Every asset of the table, each piece of a sheet its own size.
+// Every asset of the table: the sheets cut to their true piece sizes, the
+// single pictures small so that the long scenarios stay quick.
 inline void install_assets(const std::filesystem::path &protect) {
     for (const char *name :
          {"haikei01", "haikei02", "haikei03", "edita01", "sutezi1_5", "sutezi6_10", "sutezi11_20",
           "sutezi21_30", "sutezi31_40", "sutezi41_50", "rast", "eee"})
-        write_picture(protect / (std::string(name) + ".png"), 640, 480, 0xFF203040);
+        write_picture(protect / (std::string(name) + ".png"), 64, 48, 0xFF203040);
     write_picture(protect / "sutahhuroru.png", 640, 64, 0xFFFFFFFF);
     write_picture(protect / "aitemu01.png", 100, 350, 0xFF00FF00);
     write_picture(protect / "tamat.png", 50, 100, 0xFFFFFF00);

@@ -1,6 +1,8 @@
 // The opening picture and its hand-over to the title.
 #include "tests/screens_fixture.h"
 
+#include <algorithm>
+
 using namespace screens_test;
 
 namespace {
@@ -20,19 +22,27 @@ std::map<int, int> opening_opacity() {
 
 TEST(ScreensOpening, RisesFallsAndHandsOverInPass1000WithoutKeys) {
     ScriptedGame game;
-    std::map<int, int> screen_before;
-    game.every_pass([&](int pass) { screen_before[pass] = loop.screen_state; });
+    std::map<int, int> screen_before, fade_before;
+    game.every_pass([&](int pass) {
+        screen_before[pass] = loop.screen_state;
+        fade_before[pass] = loop.fade_level;
+    });
     game.run(1001);
 
     EXPECT_EQ(screen_before[1000], SCREEN_OPENING);
     EXPECT_EQ(screen_before[1001], SCREEN_TITLE);
+    // The picture is drawn with the ramp's value of the pass's start: up by one
+    // a pass to the peak of 500, then down again.
+    EXPECT_EQ(fade_before[1], 0);
+    EXPECT_EQ(fade_before[256], 255);
+    EXPECT_EQ(fade_before[501], 500);
+    EXPECT_EQ(fade_before[502], 499);
+    EXPECT_EQ(fade_before[1000], 1);
     std::map<int, int> opacity = opening_opacity();
     ASSERT_EQ(opacity.size(), 1000u);
-    EXPECT_EQ(opacity[1], 0);
-    EXPECT_EQ(opacity[256], 255);
-    EXPECT_EQ(opacity[501], 500); // the peak, drawn fully opaque
-    EXPECT_EQ(opacity[502], 499);
-    EXPECT_EQ(opacity[1000], 1);
+    for (int pass = 1; pass <= 1000; ++pass) {
+        ASSERT_EQ(opacity[pass], std::min(fade_before[pass], 255)) << pass;
+    }
     // The title's first pass runs in the pass of the hand-over, with its music.
     EXPECT_TRUE(drawn_in(asset.haikei01, 1000));
     EXPECT_FALSE(drawn_in(asset.haikei01, 999));
