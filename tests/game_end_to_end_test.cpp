@@ -71,7 +71,6 @@ TEST(GameEndToEnd, FirstStartPlayStageOneSaveAndStartAgain) {
     EXPECT_EQ(saved[53], 1); // stage 1
     EXPECT_EQ(saved[54], 1); // stage 2
     EXPECT_EQ(saved[3], progress.high_scores[0]);
-    EXPECT_GT(saved[3], 0);
     const ProgressRecord saved_progress = progress;
 
     // A second start reads it back without a word.

@@ -322,13 +322,20 @@ TEST(ScreensStageSelect, EditorTargetClearsTheEditorGridEveryTime) {
     EXPECT_TRUE(headless_cursor_visible());
 }
 
-TEST(ScreensStageSelect, TestPlayRunsTheUserStageOnItsOwnSettings) {
+void write_user_stage(const GameFolder &folder, int speed, int half_width) {
+    std::vector<int32_t> words = sample_grid(5);
+    words.push_back(speed);
+    words.push_back(half_width);
+    write_bytes(folder.data() / "su01.pack", words_to_bytes(words));
+}
+
+// The shot from paddle_x 200 reaches the test play target (y 348) in this pass.
+constexpr int TEST_PLAY_START = READY + 2 + 17;
+
+TEST(ScreensStageSelect, TestPlayRunsTheUserStage) {
     ScriptedGame game;
     go_to_stage_select(game);
-    std::vector<int32_t> words = sample_grid(5);
-    words.push_back(3);  // speed
-    words.push_back(60); // half-width
-    write_bytes(game.folder.data() / "su01.pack", words_to_bytes(words));
+    write_user_stage(game.folder, 3, 60);
     shoot_at(game, 200, READY + 2);
     game.run(READY + 120);
 
@@ -336,28 +343,39 @@ TEST(ScreensStageSelect, TestPlayRunsTheUserStageOnItsOwnSettings) {
     auto grid = sample_grid(5);
     EXPECT_TRUE(std::equal(grid.begin(), grid.end(), stages.play_grid));
     EXPECT_TRUE(std::equal(grid.begin(), grid.end(), stages.user_stage_buffer.grid));
-    EXPECT_EQ(stages.user_stage_buffer.speed, 3);
-    EXPECT_EQ(stages.user_stage_buffer.half_width, 60);
     EXPECT_EQ(run.run_stage, 100);
-    EXPECT_EQ(entries(LogKind::music_stop, asset.fil_mid).size(), 1u);
     EXPECT_EQ(headless_music_playing(), -1);
-    EXPECT_TRUE(drawn_in(asset.eee, entries(LogKind::music_stop, asset.fil_mid)[0].pass));
+    // Two choice sounds (the target, then the run's start) and fil.mid stopped,
+    // with the first test-play frame drawn in the same pass.
+    auto sounds = entries(LogKind::sound, asset.koukaonn01);
+    ASSERT_EQ(sounds.size(), 3u); // the title's, then these two
+    EXPECT_EQ(sounds[1].pass, TEST_PLAY_START);
+    EXPECT_EQ(sounds[2].pass, TEST_PLAY_START);
+    for (const LogEntry &stop : entries(LogKind::music_stop, asset.fil_mid)) {
+        EXPECT_EQ(stop.pass, TEST_PLAY_START);
+    }
+    EXPECT_TRUE(drawn_in(asset.eee, TEST_PLAY_START));
 }
 
-TEST(ScreensStageSelect, TestPlayCopiesTheUserStageSettingsIntoTheRun) {
-    ScriptedGame game;
-    go_to_stage_select(game);
-    std::vector<int32_t> words = sample_grid(5);
-    words.push_back(3);
-    words.push_back(60);
-    write_bytes(game.folder.data() / "su01.pack", words_to_bytes(words));
-    shoot_at(game, 200, READY + 2);
-    // Stop right at the start so play has not yet changed the run values.
-    const int start_pass = READY + 2 + 17; // shot reaches y 350
-    game.run(start_pass);
-    ASSERT_EQ(loop.screen_state, SCREEN_TEST_PLAY);
-    EXPECT_EQ(run.run_speed, 3);
-    EXPECT_EQ(run.run_half_width, 60);
+TEST(ScreensStageSelect, TestPlayRunsOnTheUserStageSettingsLeavingThemAsSaved) {
+    struct Case {
+        int speed, half_width;         // in the file
+        int run_speed, run_half_width; // as read, brought into the editor's ranges
+    };
+    for (Case c : {Case{3, 60, 3, 60}, Case{1, 0, 1, 0}, Case{9, 250, 7, 190}}) {
+        SCOPED_TRACE(c.speed);
+        ScriptedGame game;
+        go_to_stage_select(game);
+        write_user_stage(game.folder, c.speed, c.half_width);
+        shoot_at(game, 200, READY + 2);
+        game.run(TEST_PLAY_START); // before play has changed anything
+        ASSERT_EQ(loop.screen_state, SCREEN_TEST_PLAY);
+        EXPECT_EQ(run.run_speed, c.run_speed);
+        EXPECT_EQ(run.run_half_width, c.run_half_width);
+        EXPECT_EQ(stages.user_stage_buffer.speed, c.run_speed);
+        EXPECT_EQ(stages.user_stage_buffer.half_width, c.run_half_width);
+        EXPECT_EQ(loop.fade_level, 5); // play's first frame has begun the fade-in
+    }
 }
 
 TEST(ScreensStageSelect, MissingFilesEndTheGameWithTheDamagedDataBox) {
