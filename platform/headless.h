@@ -63,9 +63,31 @@ const std::vector<LogEntry>& headless_log();
 void headless_clear_log();
 std::vector<LogEntry> headless_log_of(LogKind kind);
 
-// The back buffer, 640 by 480 ARGB8888, row by row.
+// The back buffer, 640 by 480 ARGB8888, row by row. Every pixel is opaque:
+// 0xFFRRGGBB (black 0xFF000000 after clear_screen); out of range answers 0.
 const uint32_t* headless_back_buffer();
 uint32_t headless_pixel(int x, int y);
+// The pixel value make_color(r, g, b) paints: 0xFFRRGGBB.
+constexpr uint32_t headless_rgb(int r, int g, int b) {
+    return 0xFF000000u | uint32_t(r & 0xFF) << 16 | uint32_t(g & 0xFF) << 8 | uint32_t(b & 0xFF);
+}
+
+// Whether the mouse cursor was last asked to be visible (set_mouse_cursor_visible).
+bool headless_cursor_visible();
+// The music now playing (play_music, until stop_music), or -1.
+MusicHandle headless_music_playing();
+// Where kit_init takes the instance lock (so a test can hold it as another copy would).
+std::string instance_lock_path();
+
+// The scan code the game sees for a key named as SDL names it ("Z", "Return",
+// "Up"...), through the keyboard table of the SDL driver; 0 for none.
+int scan_code_for_key_name(const char* sdl_key_name);
+// How many texts have been rendered since headless_enable (the rest came from the cache).
+int headless_text_renders();
+
+// Writes a PNG file of w by h ARGB pixels (row by row); with_alpha keeps the alpha
+// channel, otherwise the picture is RGB. For tests and tools. Answers false on failure.
+bool write_png_file(const char* path, int w, int h, const uint32_t* argb, bool with_alpha);
 
 // Name of the file a handle was loaded from ("" for none).
 std::string headless_image_path(ImageHandle image);

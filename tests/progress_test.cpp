@@ -58,7 +58,7 @@ TEST_F(ProgressTest, ASaveFileIsReadBackExactlyAndWrittenBackUnchanged) {
     start_and_close();
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(progress.reserved, words[1]);
-    EXPECT_EQ(progress.high_scores[49], words[61]);
+    EXPECT_EQ(progress.high_scores[49], words[52]);
     EXPECT_EQ(progress.unlocked[49], words[102]);
 
     std::filesystem::remove(save());

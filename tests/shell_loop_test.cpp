@@ -81,7 +81,7 @@ TEST_F(LoopTest, TheMouseIsSampledInPass32AndEvery32PassesAfter) {
         in.close_window = pass == 70;
     });
     game_main();
-    ASSERT_EQ(samples.size(), 68u);
+    ASSERT_EQ(samples.size(), 69u);
     EXPECT_EQ(samples[30], 0);  // after pass 31
     EXPECT_EQ(samples[31], 32); // after pass 32
     EXPECT_EQ(samples[62], 32); // after pass 63

@@ -1,0 +1,104 @@
+// What the platform's own files share: the back buffer, the picture tables, the
+// headless driver's state and the hooks between the SDL and the headless sides.
+// Nothing outside platform/ includes this header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+
+namespace kit {
+
+constexpr int screen_w = 640;
+constexpr int screen_h = 480;
+constexpr uint32_t opaque_black = 0xFF000000u;
+
+// The back buffer: 640 x 480 pixels 0xFFRRGGBB, row by row.
+extern uint32_t back_buffer[screen_w * screen_h];
+
+// Blending in force: mode 0 draws at full opacity, mode 1 at `opacity`.
+struct BlendState {
+    int mode = 0;
+    int opacity = 255; // the opacity actually used, 255 in mode 0
+};
+extern BlendState blend;
+
+// ---- Exact blending arithmetic (the same on every machine) ----
+// Rounded x / 255 for x in 0..255*255: (x + 127) / 255, computed without dividing
+// (the two forms agree over the whole range).
+inline uint32_t div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+// src over dst with weight a (0..255); both 0x..RRGGBB, answer 0xFFRRGGBB. Each
+// channel is (src * a + dst * (255 - a) + 127) / 255; red and blue are worked
+// side by side in one word, which no carry can cross (each lane stays below 2^16).
+inline uint32_t blend_pixel(uint32_t src, uint32_t dst, uint32_t a) {
+    uint32_t na = 255 - a;
+    uint32_t rb = (src & 0xFF00FFu) * a + (dst & 0xFF00FFu) * na + 0x800080u;
+    rb = ((rb + ((rb >> 8) & 0xFF00FFu)) >> 8) & 0xFF00FFu;
+    uint32_t g = ((src >> 8) & 0xFFu) * a + ((dst >> 8) & 0xFFu) * na + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xFFu;
+    return 0xFF000000u | rb | g << 8;
+}
+// The alpha a picture pixel of alpha `src_alpha` is drawn with under opacity `op`.
+inline uint32_t effective_alpha(uint32_t src_alpha, uint32_t op) {
+    return div255(src_alpha * op);
+}
+
+// Paints a single-colour mask (1 byte per pixel, non-zero = set) at (x, y),
+// clipped, blended under the blend state. Used by text.
+void blit_mask(int x, int y, const uint8_t* mask, int w, int h, int pitch, uint32_t colour);
+
+// ---- Pictures ----
+void reset_images();
+
+// ---- Text ----
+void reset_text_cache();
+void close_font();
+
+// ---- Sound ----
+void reset_sounds();
+void close_audio();
+
+// ---- Driver ----
+bool headless();
+// The pass now running in headless mode (for logs and sound lengths).
+int current_pass();
+void log_entry(LogEntry entry);
+bool log_enabled();
+
+// Instance lock: answers false when another copy holds it.
+bool take_instance_lock();
+void release_instance_lock();
+
+// SDL side of the window life cycle (platform/window.cpp).
+int sdl_kit_init();
+int sdl_kit_end();
+int sdl_process_messages();
+int sdl_flip_screen();
+void sdl_set_window_title(const char* title);
+void sdl_set_cursor_visible(bool visible);
+// SDL side of input (platform/input.cpp).
+void sdl_key_states(uint8_t keys[256]);
+// The window title asked for so far (UTF-8), applied when the window opens.
+extern std::string window_title;
+
+// SDL side of time and chance.
+void seed_random(uint32_t seed);
+void reset_random_queue();
+
+// Headless driver (platform/headless.cpp).
+const HeadlessInput& headless_input();
+void headless_set_cursor(bool visible);
+bool headless_lock_wanted();
+uint32_t headless_time();
+int headless_process_messages();
+int headless_flip_screen();
+void sdl_mouse(int* x, int* y, int* buttons);
+// kit_init has run and kit_end has not.
+extern bool kit_running;
+
+} // namespace kit

@@ -1,0 +1,188 @@
+// Text: the game's one font, "ＭＳ ゴシック" 16 pixels, heavy, without smoothing.
+//
+// fontconfig finds the face; asked with the Japanese language it answers a Japanese
+// Gothic (IPA Gothic on Debian) rather than a face without kana and kanji. Each text
+// is rendered once into a one-bit mask and kept in a small cache (least recently
+// used goes first), since the play screen draws the same dozen texts every pass.
+// The colour is applied when the mask is drawn, so one mask serves every colour.
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+namespace kit {
+
+namespace {
+
+constexpr int font_pixels = 16;
+constexpr int cache_size = 64;
+
+struct TextMask {
+    std::string text;
+    int w = 0, h = 0;
+    std::vector<uint8_t> mask;
+    uint64_t last_use = 0; // 0: empty slot
+};
+
+struct TextState {
+    TTF_Font* font = nullptr;
+    bool tried = false;
+    int thickness = 9;
+    TextMask cache[cache_size];
+    uint64_t clock = 0;
+    int renders = 0;
+};
+
+TextState ts;
+
+std::string find_font_file(int* index) {
+    std::string file;
+    if (!FcInit()) return file;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("ＭＳ ゴシック"));
+    FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcPatternAddDouble(pat, FC_PIXEL_SIZE, font_pixels);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    if (match) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+            file = reinterpret_cast<const char*>(path);
+        int i = 0;
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &i) == FcResultMatch) *index = i;
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return file;
+}
+
+TTF_Font* font() {
+    if (ts.font || ts.tried) return ts.font;
+    ts.tried = true;
+    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+    int index = 0;
+    std::string file = find_font_file(&index);
+    if (file.empty()) return nullptr;
+    ts.font = TTF_OpenFontIndex(file.c_str(), font_pixels, index);
+    if (!ts.font) return nullptr;
+    TTF_SetFontHinting(ts.font, TTF_HINTING_MONO);
+    TTF_SetFontStyle(ts.font, ts.thickness >= 7 ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+    return ts.font;
+}
+
+// The cached mask of a text, rendering it when it is not there.
+const TextMask* mask_of(const char* text) {
+    for (TextMask& m : ts.cache)
+        if (m.last_use && m.text == text) {
+            m.last_use = ++ts.clock;
+            return &m;
+        }
+    TTF_Font* f = font();
+    if (!f) return nullptr;
+    SDL_Surface* s = TTF_RenderUTF8_Solid(f, text, SDL_Color{255, 255, 255, 255});
+    if (!s) return nullptr;
+    ++ts.renders;
+    TextMask* slot = &ts.cache[0];
+    for (TextMask& m : ts.cache)
+        if (m.last_use < slot->last_use) slot = &m;
+    slot->text = text;
+    slot->w = s->w;
+    slot->h = s->h;
+    slot->mask.assign(size_t(s->w) * s->h, 0);
+    SDL_LockSurface(s);
+    // An 8-bit surface: palette entry 0 is the background.
+    for (int y = 0; y < s->h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch;
+        for (int x = 0; x < s->w; ++x)
+            slot->mask[size_t(y) * s->w + x] = row[x] ? 1 : 0;
+    }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    slot->last_use = ++ts.clock;
+    return slot;
+}
+
+// A text cut at the buffer's end may end inside a UTF-8 character: drop that piece.
+void trim_broken_character(char* text) {
+    size_t len = std::strlen(text);
+    size_t start = len;
+    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start == 0) return;
+    unsigned char lead = static_cast<unsigned char>(text[start - 1]);
+    size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (len - (start - 1) < need) text[start - 1] = '\0';
+}
+
+} // namespace
+
+void reset_text_cache() {
+    for (TextMask& m : ts.cache)
+        m = TextMask{};
+    ts.clock = 0;
+    ts.renders = 0;
+}
+
+void close_font() {
+    if (ts.font) TTF_CloseFont(ts.font);
+    ts.font = nullptr;
+    ts.tried = false;
+    reset_text_cache();
+}
+
+} // namespace kit
+
+using namespace kit;
+
+int set_font_thickness(int thickness) {
+    ts.thickness = thickness;
+    if (ts.font) {
+        TTF_SetFontStyle(ts.font, thickness >= 7 ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+        reset_text_cache();
+    }
+    return 0;
+}
+
+int draw_text(int x, int y, const char* text, ColorValue colour, ColorValue) {
+    if (!text) return -1;
+    if (log_enabled()) {
+        LogEntry e;
+        e.kind = LogKind::text;
+        e.x = x;
+        e.y = y;
+        e.colour = colour;
+        e.text = text;
+        e.blend_mode = blend.mode;
+        e.blend_opacity = blend.opacity;
+        log_entry(std::move(e));
+    }
+    if (!*text) return 0;
+    const TextMask* m = mask_of(text);
+    if (!m) return -1;
+    blit_mask(x, y, m->mask.data(), m->w, m->h, m->w, 0xFF000000u | (uint32_t(colour) & 0xFFFFFF));
+    return 0;
+}
+
+int draw_text_format(int x, int y, ColorValue colour, const char* format, ...) {
+    if (!format) return -1;
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0) return -1;
+    if (size_t(n) >= sizeof buffer) trim_broken_character(buffer);
+    return draw_text(x, y, buffer, colour);
+}
+
+int headless_text_renders() {
+    return ts.renders;
+}

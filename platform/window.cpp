@@ -1,0 +1,200 @@
+// The game window: opening it, presenting the back buffer, pacing the loop at 60
+// passes per second, and pausing while another window has the focus.
+//
+// The back buffer is copied into the window's own surface (no GL): it is quicker
+// per frame and the window appears sooner. The pace comes from our own timer and
+// not from the display's retrace, which on a 144 Hz display would run the game
+// more than twice too fast.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstring>
+#include <ctime>
+
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+namespace kit {
+
+SDL_Surface* make_window_icon();
+bool open_audio();
+
+namespace {
+
+constexpr int passes_per_second = 60;
+// Further behind than this, the pace starts again from now rather than rushing.
+constexpr int resync_frames = 4;
+
+struct WindowState {
+    SDL_Window* window = nullptr;
+    bool closed = false;
+    bool focused = false;
+    bool ever_focused = false;
+    bool exposed = false;
+    uint64_t freq = 1;
+    uint64_t pace_start = 0;
+    uint64_t pace_frame = 0;
+};
+
+WindowState ws;
+
+const char* title_or_default() {
+    return window_title.empty() ? "ゾルテカ" : window_title.c_str();
+}
+
+void present() {
+    if (!ws.window) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(ws.window);
+    if (!surface) return;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+        surface->format->format == SDL_PIXELFORMAT_RGB888) {
+        int w = surface->w < screen_w ? surface->w : screen_w;
+        int h = surface->h < screen_h ? surface->h : screen_h;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch,
+                        back_buffer + size_t(y) * screen_w, size_t(w) * 4);
+    } else if (surface->w >= screen_w && surface->h >= screen_h) {
+        SDL_ConvertPixels(screen_w, screen_h, SDL_PIXELFORMAT_ARGB8888, back_buffer, screen_w * 4,
+                          surface->format->format, surface->pixels, surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(ws.window);
+}
+
+void restart_pace() {
+    ws.pace_start = SDL_GetPerformanceCounter();
+    ws.pace_frame = 0;
+}
+
+uint64_t frame_due(uint64_t frame) {
+    return ws.pace_start + frame * ws.freq / passes_per_second;
+}
+
+// Holds until the next pass is due: sleeps most of the wait, spins the rest.
+void wait_for_next_pass() {
+    uint64_t due = frame_due(ws.pace_frame + 1);
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (now > due + ws.freq * resync_frames / passes_per_second) {
+        restart_pace();
+        return;
+    }
+    for (;;) {
+        now = SDL_GetPerformanceCounter();
+        if (now >= due) break;
+        uint64_t left_ms = (due - now) * 1000 / ws.freq;
+        if (left_ms > 2)
+            SDL_Delay(Uint32(left_ms - 2));
+        else if (left_ms > 0)
+            SDL_Delay(0);
+    }
+    ++ws.pace_frame;
+}
+
+void handle_event(const SDL_Event& e) {
+    if (e.type == SDL_QUIT) ws.closed = true;
+    if (e.type != SDL_WINDOWEVENT) return;
+    switch (e.window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        ws.closed = true;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        ws.focused = ws.ever_focused = true;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        ws.focused = false;
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        // Without a window manager nobody hands the new window the focus: take it.
+        if (!ws.exposed) {
+            ws.exposed = true;
+            SDL_RaiseWindow(ws.window);
+            SDL_SetWindowInputFocus(ws.window);
+        }
+        present();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int sdl_kit_init() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return -1;
+    ws = WindowState{};
+    ws.window = SDL_CreateWindow(title_or_default(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 screen_w, screen_h, SDL_WINDOW_SHOWN);
+    if (!ws.window || !SDL_GetWindowSurface(ws.window)) {
+        if (ws.window) SDL_DestroyWindow(ws.window);
+        ws.window = nullptr;
+        SDL_Quit();
+        return -1;
+    }
+    if (SDL_Surface* icon = make_window_icon()) {
+        SDL_SetWindowIcon(ws.window, icon);
+        SDL_FreeSurface(icon);
+    }
+    open_audio(); // without sound the game still runs
+    seed_random(uint32_t(SDL_GetPerformanceCounter()) ^ uint32_t(std::time(nullptr)));
+    ws.freq = SDL_GetPerformanceFrequency();
+    restart_pace();
+    return 0;
+}
+
+int sdl_kit_end() {
+    close_audio();
+    close_font();
+    if (TTF_WasInit()) TTF_Quit();
+    if (ws.window) SDL_DestroyWindow(ws.window);
+    ws.window = nullptr;
+    SDL_Quit();
+    return 0;
+}
+
+void sdl_set_window_title(const char* title) {
+    if (ws.window) SDL_SetWindowTitle(ws.window, title);
+}
+
+void sdl_set_cursor_visible(bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+int sdl_process_messages() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        handle_event(e);
+    // Another window has the focus: the game stands still until it comes back.
+    // A window that never had the focus yet counts as the active one.
+    if (ws.ever_focused && !ws.focused && !ws.closed) {
+        while (!ws.closed && !ws.focused && SDL_WaitEvent(&e))
+            handle_event(e);
+        restart_pace();
+    }
+    return ws.closed ? 1 : 0;
+}
+
+int sdl_flip_screen() {
+    present();
+    wait_for_next_pass();
+    return 0;
+}
+
+void sdl_mouse(int* x, int* y, int* buttons) {
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    Uint32 state;
+    if (ws.window) {
+        state = SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(ws.window, &wx, &wy);
+    } else {
+        state = SDL_GetMouseState(&gx, &gy);
+    }
+    if (x) *x = gx - wx;
+    if (y) *y = gy - wy;
+    if (buttons)
+        *buttons = (state & SDL_BUTTON_LMASK ? 1 : 0) | (state & SDL_BUTTON_RMASK ? 2 : 0) |
+                   (state & SDL_BUTTON_MMASK ? 4 : 0);
+}
+
+} // namespace kit

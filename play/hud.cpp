@@ -1,0 +1,56 @@
+#include "play/hud.h"
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "play/ball_pool.h"
+#include "play/run_state.h"
+#include "shell/progress.h"
+
+namespace {
+
+constexpr int HUD_X = 450;
+
+// The clock wraps around at 2^32: differences are taken on the raw values and
+// read as signed.
+int32_t clock_difference(uint32_t later, uint32_t earlier) {
+    return int32_t(later - earlier);
+}
+
+void draw_label(int y, const char *text) {
+    draw_text(HUD_X, y, text, run.hud_colour, 0);
+}
+
+} // namespace
+
+void update_pierce_timer() {
+    bool just_ended = false;
+    if (run.pierce_mode == 1 && clock_difference(get_time_ms(), run.pierce_start) >= PIERCE_MS) {
+        run.pierce_mode = 0;
+        run.pierce_start = get_time_ms();
+        just_ended = true;
+    }
+    if (run.pierce_mode == 0 && !just_ended) run.pierce_start = get_time_ms() - PIERCE_MS;
+}
+
+void draw_time_bar() {
+    draw_box(TIME_BAR_LEFT, TIME_BAR_TOP, TIME_BAR_RIGHT, TIME_BAR_BOTTOM, run.hud_colour, 0);
+    int64_t left_ms = clock_difference(run.pierce_start, get_time_ms());
+    int64_t filled_to = TIME_BAR_RIGHT + left_ms * (TIME_BAR_RIGHT - TIME_BAR_LEFT) / PIERCE_MS;
+    draw_box(TIME_BAR_LEFT, TIME_BAR_TOP, int(filled_to), TIME_BAR_BOTTOM, run.hud_colour, 1);
+}
+
+void draw_hud_texts(bool show_high_score, int high_score) {
+    draw_label(25, "残りの玉の数");
+    draw_text_format(HUD_X, 50, run.hud_colour, "%d個", progress.ball_stock);
+    draw_label(75, "スコア");
+    draw_text_format(HUD_X, 100, run.hud_colour, "%d", run.score);
+    draw_label(125, "ハイスコア");
+    if (show_high_score) draw_text_format(HUD_X, 150, run.hud_colour, "%d", high_score);
+    draw_label(175, "総合ベスト");
+    draw_text_format(HUD_X, 200, run.hud_colour, "%d", progress.overall_best);
+    draw_label(225, "画面上の玉の数");
+    draw_text_format(HUD_X, 250, run.hud_colour, "%d", ball_pool.balls_on_screen);
+    draw_label(300, "XかZで玉発射！");
+    draw_label(325, "スペースキーで戻る");
+}

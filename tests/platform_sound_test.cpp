@@ -1,0 +1,149 @@
+// Sounds and music loaded from bytes, and how long the headless driver lets a
+// sound play.
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+
+namespace {
+
+// A mono 16-bit PCM WAV of `frames` silent frames at `rate`.
+std::vector<uint8_t> wav_bytes(int rate, int frames) {
+    auto le = [](std::vector<uint8_t>& b, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            b.push_back(uint8_t(v >> (8 * i)));
+    };
+    uint32_t data = uint32_t(frames) * 2;
+    std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
+    le(b, 36 + data, 4);
+    for (char c : std::string("WAVEfmt "))
+        b.push_back(uint8_t(c));
+    le(b, 16, 4);
+    le(b, 1, 2); // PCM
+    le(b, 1, 2); // mono
+    le(b, uint32_t(rate), 4);
+    le(b, uint32_t(rate) * 2, 4);
+    le(b, 2, 2);
+    le(b, 16, 2);
+    for (char c : std::string("data"))
+        b.push_back(uint8_t(c));
+    le(b, data, 4);
+    b.resize(b.size() + data, 0);
+    return b;
+}
+
+// One track: a note on and off, then the end of the track.
+std::vector<uint8_t> midi_bytes() {
+    return {'M', 'T', 'h', 'd', 0,  0,    0,    6,  0,   0,    0,    1,  0, 96,   'M',  'T',  'r',
+            'k', 0,   0,   0,   12, 0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+}
+
+class PlatformSound : public ::testing::Test {
+  protected:
+    GameFolder folder;
+    void SetUp() override {
+        headless_enable();
+        ASSERT_EQ(kit_init(), 0);
+    }
+    void TearDown() override { kit_end(); }
+    std::string put(const std::string& name, const std::vector<uint8_t>& bytes) {
+        write_bytes(folder.data() / "protect" / name, bytes);
+        return "プログラム\\protect\\" + name;
+    }
+    static void next_pass() {
+        flip_screen();
+        process_messages();
+    }
+};
+
+TEST_F(PlatformSound, LengthInPassesIsTheWavsDurationRoundedUp) {
+    struct Case {
+        int rate, frames, passes;
+    };
+    for (Case c : {Case{44100, 22050, 30},
+                   {44100, 22051, 31},
+                   {22050, 1, 1},
+                   {8000, 8000 * 3, 180},
+                   {11025, 0, 0}}) {
+        std::string path = put("s.wav", wav_bytes(c.rate, c.frames));
+        SoundHandle h = load_sound(path.c_str(), 3);
+        ASSERT_GE(h, 0) << c.frames;
+        EXPECT_EQ(headless_sound_passes(h), c.passes) << c.rate << " " << c.frames;
+        EXPECT_EQ(headless_sound_path(h), path);
+    }
+}
+
+TEST_F(PlatformSound, SoundPlaysThroughItsLengthAndThenReportsFinished) {
+    SoundHandle h = load_sound(put("clear.wav", wav_bytes(600, 50)).c_str(), 3); // 5 passes
+    ASSERT_EQ(headless_sound_passes(h), 5);
+    process_messages();
+    EXPECT_EQ(is_sound_playing(h), 0); // never played
+    EXPECT_EQ(play_sound(h, 1, 1), 0);
+    int passes_heard = 0;
+    while (is_sound_playing(h) == 1) {
+        ++passes_heard;
+        next_pass();
+    }
+    EXPECT_EQ(passes_heard, 5);
+    EXPECT_EQ(is_sound_playing(h), 0);
+    auto log = headless_log_of(LogKind::sound);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].handle, h);
+}
+
+TEST_F(PlatformSound, AFourthPlayRestartsTheOldestVoice) {
+    SoundHandle h = load_sound(put("hit.wav", wav_bytes(600, 100)).c_str(), 3); // 10 passes
+    process_messages();
+    play_sound(h, 1, 1); // voice 0 in pass 1
+    next_pass();
+    play_sound(h, 1, 1); // voice 1 in pass 2
+    play_sound(h, 1, 1); // voice 2 in pass 2
+    for (int i = 0; i < 3; ++i)
+        next_pass();
+    play_sound(h, 1, 1); // pass 5: restarts voice 0
+    for (int i = 0; i < 8; ++i)
+        next_pass();
+    EXPECT_EQ(is_sound_playing(h), 1); // pass 13: only the restarted voice still sounds
+    for (int i = 0; i < 2; ++i)
+        next_pass();
+    EXPECT_EQ(is_sound_playing(h), 0); // pass 15
+}
+
+TEST_F(PlatformSound, BadSoundsAndMusicAnswerMinusOneAndMinusOneIsIgnored) {
+    EXPECT_EQ(load_sound("プログラム\\protect\\none.wav", 3), -1);
+    EXPECT_EQ(load_sound(put("bad.wav", {'R', 'I', 'F', 'F', 1, 2}).c_str(), 3), -1);
+    EXPECT_EQ(load_music("プログラム\\protect\\none.mid"), -1);
+    EXPECT_EQ(
+        load_music(put("bad.mid", {'M', 'T', 'h', 'x', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96}).c_str()),
+        -1);
+    EXPECT_EQ(load_music(put("short.mid", {'M', 'T', 'h', 'd'}).c_str()), -1);
+    for (int h : {-1, 99}) {
+        EXPECT_EQ(play_sound(h, 1, 1), -1);
+        EXPECT_EQ(is_sound_playing(h), -1);
+        EXPECT_EQ(play_music(h, 3), -1);
+        EXPECT_EQ(stop_music(h), -1);
+    }
+    EXPECT_TRUE(headless_log_of(LogKind::sound).empty());
+    EXPECT_TRUE(headless_log_of(LogKind::music_play).empty());
+}
+
+TEST_F(PlatformSound, MusicPlaysOneAtATimeAndStopsOnlyItself) {
+    MusicHandle title = load_music(put("title.mid", midi_bytes()).c_str());
+    MusicHandle select = load_music(put("fil.mid", midi_bytes()).c_str());
+    ASSERT_GE(title, 0);
+    ASSERT_GE(select, 0);
+    EXPECT_EQ(headless_music_playing(), -1);
+    play_music(title, 3);
+    EXPECT_EQ(headless_music_playing(), title);
+    play_music(select, 3);
+    EXPECT_EQ(headless_music_playing(), select);
+    stop_music(title); // not the one playing
+    EXPECT_EQ(headless_music_playing(), select);
+    stop_music(select);
+    EXPECT_EQ(headless_music_playing(), -1);
+    auto plays = headless_log_of(LogKind::music_play);
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_EQ(plays[1].handle, select);
+    EXPECT_EQ(headless_log_of(LogKind::music_stop).size(), 2u);
+}
+
+} // namespace
