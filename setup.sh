@@ -11,8 +11,9 @@ PACKAGES=(
   libfontconfig-dev fontconfig fonts-ipafont-gothic timgm6mb-soundfont
   libgtest-dev libbenchmark-dev
   libcairo2-dev libpango1.0-dev
-  xvfb xauth
+  xvfb xauth xfonts-base
 )
+# xfonts-base: message boxes on an X server with no fonts of its own (a bare virtual display).
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,22 +1,249 @@
 #include "assets/asset_file.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
-// Plain-file stand-in until archives are read: the path's "\" become "/".
-int set_archive_extension(const char*) { return 0; }
+#include "assets/archive_decompress.h"
+#include "assets/archive_table.h"
+#include "assets/asset_path.h"
 
-bool read_asset_bytes(const char* game_path, std::vector<uint8_t>& bytes) {
-    std::string path(game_path);
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+using namespace archive_format;
+
+namespace {
+
+struct AssetFile {
+    bool open = false;
+    FILE *plain = nullptr; // a plain file, or
+    int archive = -1;      // the archive slot of a member
+    MemberRecord member;
+    bool compressed = false;
+    std::vector<uint8_t> unpacked; // a compressed member, whole
+    uint64_t size = 0;
+    uint64_t position = 0;
+    bool at_end = false;
+};
+
+AssetFile files[asset_file_slots];
+
+std::string archive_extension;
+
+// The archive a path went to last time, and the folder it stands for.
+struct LastArchive {
+    bool valid = false;
+    std::string name;
+    std::string disk_name;
+    size_t folder_length = 0;
+} last_archive;
+
+AssetFile *file_at(int handle) {
+    if (handle < 0 || handle >= asset_file_slots || !files[handle].open) return nullptr;
+    return &files[handle];
+}
+
+int free_handle() {
+    for (int i = 0; i < asset_file_slots; ++i)
+        if (!files[i].open) return i;
+    return -1;
+}
+
+std::string extension_or_default() {
+    return archive_extension.empty() ? std::string("DXA") : archive_extension;
+}
+
+int open_plain(int handle, const NormalisedPath &path) {
+    std::string found;
+    if (!find_file_ignoring_case(path.shown, found)) return -1;
+    FILE *f = std::fopen(found.c_str(), "rb");
+    if (!f) return -1;
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0) {
+        std::fclose(f);
+        return -1;
+    }
+    AssetFile &file = files[handle];
+    file = AssetFile{};
+    file.open = true;
+    file.plain = f;
+    file.size = uint64_t(st.st_size);
+    return handle;
+}
+
+// A compressed member is unpacked whole now; a damaged one fails the open.
+bool unpack_member(const OpenArchive &archive, const MemberRecord &m, std::vector<uint8_t> &out) {
+    uint64_t at = uint64_t(archive.header.data_start) + m.data_address;
+    if (!unpacked_size_possible(m.packed_size, m.data_size)) return false;
+    if (at + m.packed_size > archive.file_size) return false;
+    std::vector<uint8_t> block(m.packed_size);
+    if (fseeko(archive.file, off_t(at), SEEK_SET) != 0) return false;
+    if (std::fread(block.data(), 1, block.size(), archive.file) != block.size()) return false;
+    scramble(block.data(), block.size(), at, archive.key);
+    out.assign(m.data_size, 0);
+    return decompress_block(block.data(), block.size(), m.data_size, out.data()) ==
+           DecompressResult::ok;
+}
+
+// Takes the archive's reference over to the handle, or gives it back on failure.
+int open_member(int handle, int slot, const char *member_path) {
+    const OpenArchive *archive = archive_at(slot);
+    MemberRecord m;
+    std::vector<uint8_t> unpacked;
+    if (!archive || !find_member(*archive, member_path, m) ||
+        (member_is_compressed(*archive, m) && !unpack_member(*archive, m, unpacked))) {
+        release_archive(slot);
+        return -1;
+    }
+    AssetFile &file = files[handle];
+    file = AssetFile{};
+    file.open = true;
+    file.archive = slot;
+    file.member = m;
+    file.compressed = member_is_compressed(*archive, m);
+    file.unpacked = std::move(unpacked);
+    file.size = m.data_size;
+    return handle;
+}
+
+// Reads member bytes straight from the archive file, descrambled by where they sit.
+int64_t read_stored(AssetFile &file, uint8_t *out, uint64_t count) {
+    const OpenArchive *archive = archive_at(file.archive);
+    if (!archive) return 0;
+    uint64_t at = uint64_t(archive->header.data_start) + file.member.data_address + file.position;
+    if (fseeko(archive->file, off_t(at), SEEK_SET) != 0) return 0;
+    size_t got = std::fread(out, 1, size_t(count), archive->file);
+    scramble(out, got, at, archive->key);
+    return int64_t(got);
+}
+
+} // namespace
+
+int set_archive_extension(const char *extension) {
+    size_t length = extension ? std::strlen(extension) : 0;
+    if (length >= 64)
+        archive_extension.clear();
+    else
+        archive_extension.assign(extension ? extension : "", length);
+    return 0;
+}
+
+int open_asset_file(const char *path) {
+    int handle = free_handle();
+    if (handle < 0 || !path) return -1;
+    NormalisedPath full;
+    if (!normalise_asset_path(path, full)) return -1;
+    const std::string &key = full.key;
+
+    if (last_archive.valid && key.size() > last_archive.folder_length &&
+        key.compare(0, last_archive.folder_length, last_archive.name, 0,
+                    last_archive.folder_length) == 0 &&
+        key[last_archive.folder_length] == '/') {
+        int slot = open_archive_named(last_archive.name, last_archive.disk_name);
+        if (slot < 0) return open_plain(handle, full);
+        return open_member(handle, slot, key.c_str() + last_archive.folder_length + 1);
+    }
+
+    // The outermost folder with an archive beside it wins.
+    const std::string extension = "." + extension_or_default();
+    for (size_t start = 1;;) {
+        size_t separator = key.find('/', start);
+        if (separator == std::string::npos || separator == start) return open_plain(handle, full);
+        std::string name = key.substr(0, separator) + extension;
+        std::string disk_name = full.shown.substr(0, separator) + extension;
+        int slot = open_archive_named(name, disk_name);
+        if (slot >= 0) {
+            last_archive = {true, name, disk_name, separator};
+            return open_member(handle, slot, key.c_str() + separator + 1);
+        }
+        start = separator + 1;
+    }
+}
+
+int open_asset_member(int archive_slot, const char *member_path) {
+    OpenArchive *archive = archive_at(archive_slot);
+    int handle = free_handle();
+    if (!archive || handle < 0) return -1;
+    ++archive->references;
+    return open_member(handle, archive_slot, member_path);
+}
+
+int64_t read_asset_file(int handle, void *buffer, int64_t count) {
+    AssetFile *file = file_at(handle);
+    if (!file || count < 0) return -1;
+    uint64_t n = std::min<uint64_t>(uint64_t(count), file->size - file->position);
+    if (n == 0) {
+        file->at_end = true;
+        return 0;
+    }
+    uint8_t *out = static_cast<uint8_t *>(buffer);
+    int64_t got;
+    if (file->plain) {
+        if (fseeko(file->plain, off_t(file->position), SEEK_SET) != 0) return 0;
+        got = int64_t(std::fread(out, 1, size_t(n), file->plain));
+    } else if (file->compressed) {
+        std::memcpy(out, file->unpacked.data() + file->position, size_t(n));
+        got = int64_t(n);
+    } else {
+        got = read_stored(*file, out, n);
+    }
+    // A file cut short on disk ends where its bytes end.
+    if (got == 0) file->at_end = true;
+    file->position += uint64_t(got);
+    return got;
+}
+
+int seek_asset_file(int handle, int64_t offset, int origin) {
+    AssetFile *file = file_at(handle);
+    if (!file) return -1;
+    int64_t base = origin == 1 ? int64_t(file->position) : origin == 2 ? int64_t(file->size) : 0;
+    // Far enough either way to clamp, near enough not to overflow.
+    constexpr int64_t far = int64_t(1) << 62;
+    int64_t target = base + std::clamp<int64_t>(offset, -far, far);
+    file->position = uint64_t(std::clamp<int64_t>(target, 0, int64_t(file->size)));
+    file->at_end = false;
+    return 0;
+}
+
+int64_t tell_asset_file(int handle) {
+    AssetFile *file = file_at(handle);
+    return file ? int64_t(file->position) : -1;
+}
+
+int at_end_of_asset_file(int handle) {
+    AssetFile *file = file_at(handle);
+    return file && file->at_end ? -1 : 0;
+}
+
+int close_asset_file(int handle) {
+    AssetFile *file = file_at(handle);
+    if (!file) return -1;
+    if (file->plain) std::fclose(file->plain);
+    if (file->archive >= 0) release_archive(file->archive);
+    *file = AssetFile{};
+    return 0;
+}
+
+void close_all_asset_files() {
+    for (int i = 0; i < asset_file_slots; ++i)
+        close_asset_file(i);
+    close_all_archives();
+    last_archive = LastArchive{};
+}
+
+bool read_asset_bytes(const char *game_path, std::vector<uint8_t> &bytes) {
+    int handle = open_asset_file(game_path);
+    if (handle < 0) return false;
     bytes.clear();
+    seek_asset_file(handle, 0, 2);
+    bytes.reserve(size_t(std::min<int64_t>(tell_asset_file(handle), int64_t(1) << 26)));
+    seek_asset_file(handle, 0, 0);
+    // In pieces: a damaged archive may claim a size its file does not have.
     uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    int64_t n;
+    while ((n = read_asset_file(handle, chunk, sizeof chunk)) > 0)
         bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
+    close_asset_file(handle);
     return true;
 }

@@ -32,20 +32,19 @@ std::string source_path(int n) {
 }
 
 // A stage text with every row empty except the given ones.
-std::string map_text(const std::vector<std::pair<int, std::string>>& rows,
-                     const std::string& after = "") {
+std::string map_text(const std::vector<std::pair<int, std::string>> &rows,
+                     const std::string &after = "") {
     std::string text = "title: fixture\n";
     for (int r = 0; r < kSize; ++r) {
         std::string row(kSize, '.');
-        for (const auto& [index, content] : rows)
-            if (index == r)
-                row = content;
+        for (const auto &[index, content] : rows)
+            if (index == r) row = content;
         text += row + "\n";
     }
     return text + after;
 }
 
-Stage parsed(const std::string& text, const Legend& legend) {
+Stage parsed(const std::string &text, const Legend &legend) {
     Stage stage;
     std::string error;
     EXPECT_TRUE(parse_stage_text(text, legend, stage, error)) << error;
@@ -85,8 +84,7 @@ TEST(ContentStages, EverySourceCompilesChecksAndRoundTrips) {
     for (int n = 1; n <= 50; ++n) {
         bool ok = false;
         std::string text = read_text_file(source_path(n), ok);
-        if (!ok)
-            continue;
+        if (!ok) continue;
         ++found;
         SCOPED_TRACE("stage " + std::to_string(n));
         Stage stage = parsed(text, legend);
@@ -119,8 +117,7 @@ TEST(ContentStages, EveryStageHasWorkAndLeavesThePaddleRoom) {
     for (int n = 1; n <= 50; ++n) {
         bool ok = false;
         std::string text = read_text_file(source_path(n), ok);
-        if (!ok)
-            continue;
+        if (!ok) continue;
         SCOPED_TRACE("stage " + std::to_string(n));
         Stage stage = parsed(text, legend);
         int to_clear = 0, goals = 0;
@@ -144,15 +141,13 @@ TEST(ContentStages, TheGameLoadsEveryCompiledStageAsWritten) {
     for (int n = 1; n <= 50; ++n) {
         bool ok = false;
         std::string text = read_text_file(source_path(n), ok);
-        if (!ok)
-            continue;
+        if (!ok) continue;
         SCOPED_TRACE("stage " + std::to_string(n));
         Stage stage = parsed(text, legend);
         write_bytes(folder.data() / "stage.dat", stage_bytes(stage));
         fresh_game();
-        headless_set_script([](int pass, HeadlessInput& in) {
-            if (pass == 2)
-                load_stage_file("プログラム\\stage.dat");
+        headless_set_script([](int pass, HeadlessInput &in) {
+            if (pass == 2) load_stage_file("プログラム\\stage.dat");
             in.close_window = pass == 3;
         });
         ASSERT_EQ(game_main(), 0);
@@ -170,7 +165,8 @@ TEST(ContentStages, AllFiftySourcesArePresent) {
 // second (0, 1), the twentieth (1, 0).
 TEST(StageText, StoresTheGridColumnByColumn) {
     Legend legend = source_legend();
-    Stage stage = parsed(map_text({{0, "13................."}, {1, "2.................."}}), legend);
+    Stage stage =
+        parsed(map_text({{0, "13................."}, {1, "2.................."}}), legend);
     std::vector<int32_t> words = bytes_to_words(stage_bytes(stage));
     ASSERT_EQ(words.size(), 362u);
     EXPECT_EQ(words[0], 1);
@@ -183,8 +179,7 @@ TEST(StageText, StoresTheGridColumnByColumn) {
     std::string error;
     ASSERT_TRUE(read_stage_bytes(stage_bytes(stage), FileKind::Catalogue, back, error));
     std::string text = format_stage_text(back, legend);
-    EXPECT_NE(text.find("\n13.................\n2..................\n"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("\n13.................\n2..................\n"), std::string::npos) << text;
 }
 
 // su01.pack: the grid, then speed and half-width, no marker. Codes without a
@@ -238,7 +233,7 @@ TEST(StageText, ReadsOnlyTheFirst1448BytesOfALongerStageFile) {
 TEST(StageText, RejectsMalformedSources) {
     Legend legend = source_legend();
     struct Case {
-        const char* why;
+        const char *why;
         std::string text;
     };
     const Case cases[] = {
@@ -251,7 +246,7 @@ TEST(StageText, RejectsMalformedSources) {
         {"stray text after the map", map_text({}, "hello\n")},
         {"too few rows", "title: x\n...................\n"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         Stage stage;
         std::string error;
         EXPECT_FALSE(parse_stage_text(c.text, legend, stage, error)) << c.why;
@@ -261,7 +256,8 @@ TEST(StageText, RejectsMalformedSources) {
 
 TEST(StageText, CheckFindsMarkerCodeAndBorderFaults) {
     Legend legend = source_legend();
-    Stage good = parsed(map_text({{1, ".1..............2.."}, {17, ".3................."}}), legend);
+    Stage good =
+        parsed(map_text({{1, ".1..............2.."}, {17, ".3................."}}), legend);
     EXPECT_TRUE(check_stage(good, false).empty()) << "row 17 is open in the editor";
     EXPECT_EQ(check_stage(good, true).size(), 1u) << "but not in the catalogue";
 
@@ -286,10 +282,10 @@ TEST(StageText, CheckFindsMarkerCodeAndBorderFaults) {
 
 TEST(StageText, FindsBlocksWalledInByHardBlocks) {
     Legend legend = source_legend();
-    Stage open = parsed(map_text({{4, "....AAA............"},
-                                  {5, "....A1A............"},
-                                  {6, "....A.A............"}}),
-                        legend);
+    Stage open = parsed(
+        map_text(
+            {{4, "....AAA............"}, {5, "....A1A............"}, {6, "....A.A............"}}),
+        legend);
     EXPECT_TRUE(unreachable_blocks(open.grid).empty());
     Stage closed = open;
     closed.grid[cell(5, 6)] = 10;

@@ -39,38 +39,32 @@ struct Options {
 };
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage:\n"
-                 "  stagetool compile SOURCE.txt OUT [--catalogue] [--force]\n"
-                 "  stagetool decompile FILE [-o OUT.txt] [--user | --stage]\n"
-                 "  stagetool check FILE... [--catalogue] [--user | --stage]\n"
-                 "  stagetool preview FILE OUT.png [--sheet PNG] [--half-width N]\n"
-                 "  common: --legend legend.txt\n");
+    std::fprintf(stderr, "usage:\n"
+                         "  stagetool compile SOURCE.txt OUT [--catalogue] [--force]\n"
+                         "  stagetool decompile FILE [-o OUT.txt] [--user | --stage]\n"
+                         "  stagetool check FILE... [--catalogue] [--user | --stage]\n"
+                         "  stagetool preview FILE OUT.png [--sheet PNG] [--half-width N]\n"
+                         "  common: --legend legend.txt\n");
     return 2;
 }
 
-bool parse_options(int argc, char** argv, Options& o) {
+bool parse_options(int argc, char **argv, Options &o) {
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
-        auto next = [&](std::string& into) {
-            if (i + 1 >= argc)
-                return false;
+        auto next = [&](std::string &into) {
+            if (i + 1 >= argc) return false;
             into = argv[++i];
             return true;
         };
         if (a == "--legend") {
-            if (!next(o.legend))
-                return false;
+            if (!next(o.legend)) return false;
         } else if (a == "--sheet") {
-            if (!next(o.sheet))
-                return false;
+            if (!next(o.sheet)) return false;
         } else if (a == "-o") {
-            if (!next(o.out))
-                return false;
+            if (!next(o.out)) return false;
         } else if (a == "--half-width") {
             std::string v;
-            if (!next(v))
-                return false;
+            if (!next(v)) return false;
             o.half_width = std::atoi(v.c_str());
         } else if (a == "--force") {
             o.force = true;
@@ -89,15 +83,15 @@ bool parse_options(int argc, char** argv, Options& o) {
     return true;
 }
 
-bool looks_like_text(const std::vector<uint8_t>& bytes) {
+bool looks_like_text(const std::vector<uint8_t> &bytes) {
     static const char kTitle[] = "title:";
     return bytes.size() >= 6 && std::memcmp(bytes.data(), kTitle, 6) == 0;
 }
 
 // Reads a stage from a text source or a binary file; `size_problem` tells
 // when a binary file is not exactly the size the game writes.
-bool load_any(const std::string& path, const Options& o, const Legend& legend, Stage& stage,
-              std::string& size_problem) {
+bool load_any(const std::string &path, const Options &o, const Legend &legend, Stage &stage,
+              std::string &size_problem) {
     std::vector<uint8_t> bytes;
     if (!read_binary_file(path, bytes)) {
         std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
@@ -123,7 +117,7 @@ bool load_any(const std::string& path, const Options& o, const Legend& legend, S
 }
 
 // At most a screenful per file: a file that is no stage at all fails everywhere.
-int report(const std::string& path, const std::vector<std::string>& problems) {
+int report(const std::string &path, const std::vector<std::string> &problems) {
     const size_t shown = 20;
     for (size_t i = 0; i < problems.size() && i < shown; ++i)
         std::fprintf(stderr, "%s: %s\n", path.c_str(), problems[i].c_str());
@@ -132,24 +126,21 @@ int report(const std::string& path, const std::vector<std::string>& problems) {
     return problems.empty() ? 0 : 1;
 }
 
-std::vector<std::string> all_problems(const Stage& stage, const Options& o) {
+std::vector<std::string> all_problems(const Stage &stage, const Options &o) {
     std::vector<std::string> problems = check_stage(stage, o.catalogue);
     if (o.catalogue)
-        for (const std::string& p : unreachable_blocks(stage.grid))
+        for (const std::string &p : unreachable_blocks(stage.grid))
             problems.push_back(p);
     return problems;
 }
 
-int run(const std::string& command, const Options& o, const Legend& legend) {
+int run(const std::string &command, const Options &o, const Legend &legend) {
     std::string size_problem;
     Stage stage;
     if (command == "compile") {
-        if (o.args.size() != 2)
-            return usage();
-        if (!load_any(o.args[0], o, legend, stage, size_problem))
-            return 1;
-        if (report(o.args[0], all_problems(stage, o)) != 0 && !o.force)
-            return 1;
+        if (o.args.size() != 2) return usage();
+        if (!load_any(o.args[0], o, legend, stage, size_problem)) return 1;
+        if (report(o.args[0], all_problems(stage, o)) != 0 && !o.force) return 1;
         if (!write_binary_file(o.args[1], stage_bytes(stage))) {
             std::fprintf(stderr, "%s: cannot be written\n", o.args[1].c_str());
             return 1;
@@ -157,12 +148,9 @@ int run(const std::string& command, const Options& o, const Legend& legend) {
         return 0;
     }
     if (command == "decompile") {
-        if (o.args.size() != 1)
-            return usage();
-        if (!load_any(o.args[0], o, legend, stage, size_problem))
-            return 1;
-        if (stage.title.empty())
-            stage.title = "(from " + o.args[0] + ")";
+        if (o.args.size() != 1) return usage();
+        if (!load_any(o.args[0], o, legend, stage, size_problem)) return 1;
+        if (stage.title.empty()) stage.title = "(from " + o.args[0] + ")";
         std::string text = format_stage_text(stage, legend);
         if (o.out.empty()) {
             std::fputs(text.c_str(), stdout);
@@ -175,29 +163,26 @@ int run(const std::string& command, const Options& o, const Legend& legend) {
         return 0;
     }
     if (command == "check") {
-        if (o.args.empty())
-            return usage();
+        if (o.args.empty()) return usage();
         int status = 0;
-        for (const std::string& path : o.args) {
+        for (const std::string &path : o.args) {
             size_problem.clear();
             if (!load_any(path, o, legend, stage, size_problem)) {
                 status = 1;
                 continue;
             }
             std::vector<std::string> problems = all_problems(stage, o);
-            if (!size_problem.empty())
-                problems.insert(problems.begin(), size_problem);
-            if (report(path, problems) != 0)
-                status = 1;
+            if (!size_problem.empty()) problems.insert(problems.begin(), size_problem);
+            if (report(path, problems) != 0) status = 1;
         }
         return status;
     }
     if (command == "preview") {
-        if (o.args.size() != 2)
-            return usage();
-        if (!load_any(o.args[0], o, legend, stage, size_problem))
-            return 1;
-        int half_width = o.half_width >= 0 ? o.half_width : stage.user_stage ? stage.half_width : 50;
+        if (o.args.size() != 2) return usage();
+        if (!load_any(o.args[0], o, legend, stage, size_problem)) return 1;
+        int half_width = o.half_width >= 0  ? o.half_width
+                         : stage.user_stage ? stage.half_width
+                                            : 50;
         std::string error;
         if (!write_preview(stage, o.sheet, half_width, o.args[1], error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
@@ -210,12 +195,10 @@ int run(const std::string& command, const Options& o, const Legend& legend) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 2)
-        return usage();
+int main(int argc, char **argv) {
+    if (argc < 2) return usage();
     Options o;
-    if (!parse_options(argc, argv, o))
-        return usage();
+    if (!parse_options(argc, argv, o)) return usage();
     bool ok = false;
     std::string legend_text = read_text_file(o.legend, ok);
     Legend legend;

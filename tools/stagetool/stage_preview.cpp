@@ -19,12 +19,11 @@ struct Picture {
     bool ok() const { return width > 0; }
 };
 
-Picture read_png(const std::string& path, bool& had_alpha) {
+Picture read_png(const std::string &path, bool &had_alpha) {
     Picture pic;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return pic;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return pic;
     had_alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> buffer(PNG_IMAGE_SIZE(image));
@@ -40,21 +39,22 @@ Picture read_png(const std::string& path, bool& had_alpha) {
 
 // The block sheet as the game loads it: alpha from the picture, or from a
 // companion "_a" picture, or pure black as the see-through colour.
-Picture read_sheet(const std::string& path) {
+Picture read_sheet(const std::string &path) {
     bool had_alpha = false;
     Picture sheet = read_png(path, had_alpha);
-    if (!sheet.ok())
-        return sheet;
+    if (!sheet.ok()) return sheet;
     std::filesystem::path p(path);
-    std::filesystem::path companion = p.parent_path() / (p.stem().string() + "_a" + p.extension().string());
+    std::filesystem::path companion =
+        p.parent_path() / (p.stem().string() + "_a" + p.extension().string());
     bool mask_alpha = false;
-    Picture mask = std::filesystem::exists(companion) ? read_png(companion.string(), mask_alpha)
-                                                       : Picture{};
+    Picture mask =
+        std::filesystem::exists(companion) ? read_png(companion.string(), mask_alpha) : Picture{};
     bool use_mask = mask.ok() && mask.width == sheet.width && mask.height == sheet.height;
     for (size_t i = 0; i < sheet.rgba.size(); i += 4) {
         if (use_mask)
             sheet.rgba[i + 3] = mask.rgba[i];
-        else if (!had_alpha && sheet.rgba[i] == 0 && sheet.rgba[i + 1] == 0 && sheet.rgba[i + 2] == 0)
+        else if (!had_alpha && sheet.rgba[i] == 0 && sheet.rgba[i + 1] == 0 &&
+                 sheet.rgba[i + 2] == 0)
             sheet.rgba[i + 3] = 0;
     }
     return sheet;
@@ -63,9 +63,8 @@ Picture read_sheet(const std::string& path) {
 struct Canvas {
     std::vector<uint8_t> rgb = std::vector<uint8_t>(kWidth * kHeight * 3, 0);
     void blend(int x, int y, uint8_t r, uint8_t g, uint8_t b, int alpha) {
-        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight || alpha <= 0)
-            return;
-        uint8_t* p = &rgb[(y * kWidth + x) * 3];
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight || alpha <= 0) return;
+        uint8_t *p = &rgb[(y * kWidth + x) * 3];
         const uint8_t src[3] = {r, g, b};
         for (int k = 0; k < 3; ++k)
             p[k] = static_cast<uint8_t>((src[k] * alpha + p[k] * (255 - alpha)) / 255);
@@ -78,11 +77,10 @@ struct Canvas {
 };
 
 // Flat colours by family, for when the block sheet is not there.
-void flat_colour(int32_t code, uint8_t& r, uint8_t& g, uint8_t& b) {
-    static const uint8_t plain[10][3] = {{230, 70, 70},  {240, 150, 60}, {235, 215, 70},
-                                         {120, 210, 80}, {70, 200, 190}, {80, 140, 235},
-                                         {150, 100, 230}, {225, 100, 200}, {210, 210, 210},
-                                         {170, 120, 80}};
+void flat_colour(int32_t code, uint8_t &r, uint8_t &g, uint8_t &b) {
+    static const uint8_t plain[10][3] = {
+        {230, 70, 70},  {240, 150, 60},  {235, 215, 70},  {120, 210, 80},  {70, 200, 190},
+        {80, 140, 235}, {150, 100, 230}, {225, 100, 200}, {210, 210, 210}, {170, 120, 80}};
     if (code >= 0 && code <= 9) {
         r = plain[code][0], g = plain[code][1], b = plain[code][2];
     } else if ((code >= 10 && code <= 19) || code == 55) {
@@ -112,14 +110,14 @@ void flat_colour(int32_t code, uint8_t& r, uint8_t& g, uint8_t& b) {
     }
 }
 
-void draw_block(Canvas& canvas, const Picture& sheet, int32_t code, int x0, int y0, int fade) {
+void draw_block(Canvas &canvas, const Picture &sheet, int32_t code, int x0, int y0, int fade) {
     bool has_piece = sheet.ok() && code >= 0 && code <= 99 && sheet.width >= 10 * kPiece &&
                      sheet.height >= 10 * kPiece;
     if (has_piece) {
         int sx = (code % 10) * kPiece, sy = (code / 10) * kPiece;
         for (int y = 0; y < kPiece; ++y)
             for (int x = 0; x < kPiece; ++x) {
-                const uint8_t* p = &sheet.rgba[((sy + y) * sheet.width + sx + x) * 4];
+                const uint8_t *p = &sheet.rgba[((sy + y) * sheet.width + sx + x) * 4];
                 canvas.blend(x0 + x, y0 + y, p[0], p[1], p[2], p[3] * fade / 255);
             }
         return;
@@ -127,14 +125,13 @@ void draw_block(Canvas& canvas, const Picture& sheet, int32_t code, int x0, int 
     uint8_t r, g, b;
     flat_colour(code, r, g, b);
     canvas.box(x0 + 1, y0 + 1, x0 + kPiece - 1, y0 + kPiece - 1, r, g, b, fade);
-    if (code == 44)
-        canvas.box(x0 + 8, y0 + 8, x0 + 17, y0 + 17, 0, 0, 0, fade);
+    if (code == 44) canvas.box(x0 + 8, y0 + 8, x0 + 17, y0 + 17, 0, 0, 0, fade);
 }
 
 } // namespace
 
-bool write_preview(const Stage& stage, const std::string& sheet_path, int half_width,
-                   const std::string& out_path, std::string& error) {
+bool write_preview(const Stage &stage, const std::string &sheet_path, int half_width,
+                   const std::string &out_path, std::string &error) {
     Picture sheet = sheet_path.empty() ? Picture{} : read_sheet(sheet_path);
     Canvas canvas;
     canvas.box(0, 0, kWidth, kHeight, 18, 22, 40);
@@ -151,8 +148,7 @@ bool write_preview(const Stage& stage, const std::string& sheet_path, int half_w
     for (int c = 0; c < kSize; ++c)
         for (int r = 0; r < kSize; ++r) {
             int32_t code = stage.grid[cell(c, r)];
-            if (code == -1)
-                continue;
+            if (code == -1) continue;
             bool hidden = code == 55 || code == 56;
             draw_block(canvas, sheet, code, 25 * c, 25 * r, hidden ? 90 : 255);
         }

@@ -11,7 +11,7 @@ namespace stagetext {
 // its piece of the block sheet (flat colours by family when the sheet is
 // missing; hidden blocks shown faintly) and the paddle of the given half-width
 // at the centre. Answers false with a message when the PNG cannot be written.
-bool write_preview(const Stage& stage, const std::string& sheet_path, int half_width,
-                   const std::string& out_path, std::string& error);
+bool write_preview(const Stage &stage, const std::string &sheet_path, int half_width,
+                   const std::string &out_path, std::string &error);
 
 } // namespace stagetext

@@ -7,35 +7,31 @@
 namespace stagetext {
 namespace {
 
-std::vector<std::string> split_lines(const std::string& text) {
+std::vector<std::string> split_lines(const std::string &text) {
     std::vector<std::string> lines;
     std::string line;
     std::istringstream in(text);
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
     return lines;
 }
 
-std::string trim(const std::string& s) {
+std::string trim(const std::string &s) {
     size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return "";
+    if (b == std::string::npos) return "";
     size_t e = s.find_last_not_of(" \t");
     return s.substr(b, e - b + 1);
 }
 
-bool parse_int(const std::string& s, int32_t& value) {
+bool parse_int(const std::string &s, int32_t &value) {
     std::string t = trim(s);
-    if (t.empty())
-        return false;
+    if (t.empty()) return false;
     size_t used = 0;
     try {
         long long v = std::stoll(t, &used, 10);
-        if (used != t.size() || v < INT32_MIN || v > INT32_MAX)
-            return false;
+        if (used != t.size() || v < INT32_MIN || v > INT32_MAX) return false;
         value = static_cast<int32_t>(v);
     } catch (...) {
         return false;
@@ -44,21 +40,20 @@ bool parse_int(const std::string& s, int32_t& value) {
 }
 
 // "key: value" with the key matched exactly; value returned trimmed.
-bool keyed(const std::string& line, const char* key, std::string& value) {
+bool keyed(const std::string &line, const char *key, std::string &value) {
     std::string k = std::string(key) + ":";
-    if (line.compare(0, k.size(), k) != 0)
-        return false;
+    if (line.compare(0, k.size(), k) != 0) return false;
     value = trim(line.substr(k.size()));
     return true;
 }
 
-void put_word(std::vector<uint8_t>& out, int32_t v) {
+void put_word(std::vector<uint8_t> &out, int32_t v) {
     uint32_t u = static_cast<uint32_t>(v);
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<uint8_t>(u >> (8 * i)));
 }
 
-int32_t get_word(const std::vector<uint8_t>& in, size_t offset) {
+int32_t get_word(const std::vector<uint8_t> &in, size_t offset) {
     uint32_t u = 0;
     for (int i = 0; i < 4; ++i)
         u |= static_cast<uint32_t>(in[offset + i]) << (8 * i);
@@ -71,14 +66,13 @@ std::string where(int c, int r) {
 
 } // namespace
 
-bool parse_legend(const std::string& text, Legend& legend, std::string& error) {
+bool parse_legend(const std::string &text, Legend &legend, std::string &error) {
     legend = Legend{};
     int number = 0;
-    for (const std::string& raw : split_lines(text)) {
+    for (const std::string &raw : split_lines(text)) {
         ++number;
         std::string line = trim(raw);
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         std::istringstream in(line);
         std::string ch, code_text;
         in >> ch >> code_text;
@@ -106,8 +100,8 @@ bool parse_legend(const std::string& text, Legend& legend, std::string& error) {
     return true;
 }
 
-bool parse_stage_text(const std::string& text, const Legend& legend, Stage& stage,
-                      std::string& error) {
+bool parse_stage_text(const std::string &text, const Legend &legend, Stage &stage,
+                      std::string &error) {
     stage = Stage{};
     std::vector<std::string> lines = split_lines(text);
     if (lines.empty() || !keyed(lines[0], "title", stage.title)) {
@@ -120,7 +114,7 @@ bool parse_stage_text(const std::string& text, const Legend& legend, Stage& stag
     }
     bool explicit_cell[kCells] = {};
     for (int r = 0; r < kSize; ++r) {
-        const std::string& row = lines[1 + r];
+        const std::string &row = lines[1 + r];
         std::string at = "line " + std::to_string(2 + r) + ": ";
         if (row.size() != kSize) {
             error = at + "a map row has 19 characters, this one " + std::to_string(row.size());
@@ -146,8 +140,7 @@ bool parse_stage_text(const std::string& text, const Legend& legend, Stage& stag
         std::string line = trim(lines[i]);
         std::string at = "line " + std::to_string(i + 1) + ": ";
         std::string value;
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         if (keyed(line, "speed", value)) {
             if (!parse_int(value, stage.speed)) {
                 error = at + "speed is not a number";
@@ -194,7 +187,7 @@ bool parse_stage_text(const std::string& text, const Legend& legend, Stage& stag
     return true;
 }
 
-std::string format_stage_text(const Stage& stage, const Legend& legend) {
+std::string format_stage_text(const Stage &stage, const Legend &legend) {
     std::string out = "title: " + stage.title + "\n";
     std::string cells;
     for (int r = 0; r < kSize; ++r) {
@@ -218,7 +211,7 @@ std::string format_stage_text(const Stage& stage, const Legend& legend) {
     return out + cells;
 }
 
-std::vector<uint8_t> stage_bytes(const Stage& stage) {
+std::vector<uint8_t> stage_bytes(const Stage &stage) {
     std::vector<uint8_t> out;
     out.reserve(kUserStageBytes);
     for (int32_t code : stage.grid)
@@ -232,8 +225,8 @@ std::vector<uint8_t> stage_bytes(const Stage& stage) {
     return out;
 }
 
-bool read_stage_bytes(const std::vector<uint8_t>& bytes, FileKind kind, Stage& stage,
-                      std::string& error) {
+bool read_stage_bytes(const std::vector<uint8_t> &bytes, FileKind kind, Stage &stage,
+                      std::string &error) {
     stage = Stage{};
     if (kind == FileKind::Guess)
         kind = bytes.size() == kUserStageBytes ? FileKind::User : FileKind::Catalogue;
@@ -256,7 +249,9 @@ bool read_stage_bytes(const std::vector<uint8_t>& bytes, FileKind kind, Stage& s
     return true;
 }
 
-bool placeable_code(int32_t code) { return code >= -1 && code <= 56; }
+bool placeable_code(int32_t code) {
+    return code >= -1 && code <= 56;
+}
 
 bool must_clear(int32_t code) {
     if (code == -1 || (code >= 10 && code <= 19) || (code >= 35 && code <= 57) || code == 70)
@@ -264,7 +259,7 @@ bool must_clear(int32_t code) {
     return true;
 }
 
-std::vector<std::string> check_stage(const Stage& stage, bool catalogue_area) {
+std::vector<std::string> check_stage(const Stage &stage, bool catalogue_area) {
     std::vector<std::string> problems;
     if (!stage.user_stage && stage.marker != 1)
         problems.push_back("validity marker is " + std::to_string(stage.marker) + ", not 1");
@@ -284,13 +279,14 @@ std::vector<std::string> check_stage(const Stage& stage, bool catalogue_area) {
                                    ", which the editor cannot place");
             bool inside = c >= 1 && c <= 16 && r >= 1 && r <= last_row;
             if (code != -1 && !inside)
-                problems.push_back("cell " + where(c, r) + " holds a block outside the area " +
-                                   (catalogue_area ? "of the catalogue stages" : "the editor keeps"));
+                problems.push_back(
+                    "cell " + where(c, r) + " holds a block outside the area " +
+                    (catalogue_area ? "of the catalogue stages" : "the editor keeps"));
         }
     return problems;
 }
 
-std::vector<std::string> unreachable_blocks(const Grid& grid) {
+std::vector<std::string> unreachable_blocks(const Grid &grid) {
     auto wall = [](int32_t code) {
         return (code >= 10 && code <= 19) || (code >= 55 && code <= 57) || code == 44;
     };
@@ -310,13 +306,11 @@ std::vector<std::string> unreachable_blocks(const Grid& grid) {
         todo.pop_back();
         int c = at / kSize, r = at % kSize;
         const int step[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        for (const auto& s : step) {
+        for (const auto &s : step) {
             int nc = c + s[0], nr = r + s[1];
-            if (nc < 1 || nc > 16 || nr < 1 || nr > 17)
-                continue;
+            if (nc < 1 || nc > 16 || nr < 1 || nr > 17) continue;
             int next = cell(nc, nr);
-            if (seen[next] || wall(grid[next]))
-                continue;
+            if (seen[next] || wall(grid[next])) continue;
             seen[next] = true;
             todo.push_back(next);
         }
@@ -325,35 +319,34 @@ std::vector<std::string> unreachable_blocks(const Grid& grid) {
     for (int c = 0; c < kSize; ++c)
         for (int r = 0; r < kSize; ++r)
             if (!seen[cell(c, r)] && must_clear(grid[cell(c, r)]))
-                problems.push_back("cell " + where(c, r) + " must be cleared but no ball reaches it");
+                problems.push_back("cell " + where(c, r) +
+                                   " must be cleared but no ball reaches it");
             else if (!seen[cell(c, r)] && grid[cell(c, r)] == 42)
                 problems.push_back("cell " + where(c, r) + " is a goal no ball reaches");
     return problems;
 }
 
-std::string read_text_file(const std::string& path, bool& ok) {
+std::string read_text_file(const std::string &path, bool &ok) {
     std::ifstream in(path, std::ios::binary);
     ok = static_cast<bool>(in);
-    if (!ok)
-        return "";
+    if (!ok) return "";
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-bool read_binary_file(const std::string& path, std::vector<uint8_t>& bytes) {
+bool read_binary_file(const std::string &path, std::vector<uint8_t> &bytes) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
 
-bool write_binary_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool write_binary_file(const std::string &path, const std::vector<uint8_t> &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return false;
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 

@@ -26,7 +26,9 @@ constexpr char kExplicitCell = '#';
 
 using Grid = std::array<int32_t, kCells>;
 
-inline int cell(int column, int row) { return column * kSize + row; }
+inline int cell(int column, int row) {
+    return column * kSize + row;
+}
 
 struct Legend {
     std::map<char, int32_t> code_of;
@@ -34,7 +36,7 @@ struct Legend {
 };
 
 // Reads a legend: lines "C CODE description", notes starting with '#'.
-bool parse_legend(const std::string& text, Legend& legend, std::string& error);
+bool parse_legend(const std::string &text, Legend &legend, std::string &error);
 
 struct Stage {
     std::string title;
@@ -45,20 +47,20 @@ struct Stage {
     int32_t marker = 1; // validity marker of a catalogue stage file
 };
 
-bool parse_stage_text(const std::string& text, const Legend& legend, Stage& stage,
-                      std::string& error);
-std::string format_stage_text(const Stage& stage, const Legend& legend);
+bool parse_stage_text(const std::string &text, const Legend &legend, Stage &stage,
+                      std::string &error);
+std::string format_stage_text(const Stage &stage, const Legend &legend);
 
 // The file image: 1448 bytes (grid and marker) or, for a user stage, 1452
 // (grid, speed, half-width).
-std::vector<uint8_t> stage_bytes(const Stage& stage);
+std::vector<uint8_t> stage_bytes(const Stage &stage);
 
 enum class FileKind { Guess, Catalogue, User };
 // Reads a file image. Guess: exactly 1452 bytes is a user stage, otherwise a
 // catalogue stage file of at least 1448 bytes (anything after that is ignored,
 // as the game does).
-bool read_stage_bytes(const std::vector<uint8_t>& bytes, FileKind kind, Stage& stage,
-                      std::string& error);
+bool read_stage_bytes(const std::vector<uint8_t> &bytes, FileKind kind, Stage &stage,
+                      std::string &error);
 
 // Codes the editor can place (0..56) and the empty cell.
 bool placeable_code(int32_t code);
@@ -70,14 +72,14 @@ bool must_clear(int32_t code);
 // editor cannot place, and blocks on the border the editor keeps empty
 // (columns 0, 17, 18, rows 0 and 18). `catalogue_area` also keeps row 17 clear,
 // the rows the catalogue stages leave to the paddle.
-std::vector<std::string> check_stage(const Stage& stage, bool catalogue_area);
+std::vector<std::string> check_stage(const Stage &stage, bool catalogue_area);
 
 // Must-clear blocks and goals no ball can reach from the paddle: walled in by hard,
 // hidden or ghost blocks or black holes (side by side; corners don't leak).
-std::vector<std::string> unreachable_blocks(const Grid& grid);
+std::vector<std::string> unreachable_blocks(const Grid &grid);
 
-std::string read_text_file(const std::string& path, bool& ok);
-bool read_binary_file(const std::string& path, std::vector<uint8_t>& bytes);
-bool write_binary_file(const std::string& path, const std::vector<uint8_t>& bytes);
+std::string read_text_file(const std::string &path, bool &ok);
+bool read_binary_file(const std::string &path, std::vector<uint8_t> &bytes);
+bool write_binary_file(const std::string &path, const std::vector<uint8_t> &bytes);
 
 } // namespace stagetext

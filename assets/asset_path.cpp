@@ -1,0 +1,132 @@
+#include "assets/asset_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+void append_component(NormalisedPath &out, const char *begin, size_t length) {
+    if (length == 1 && begin[0] == '.') return;
+    if (length == 2 && begin[0] == '.' && begin[1] == '.') {
+        // Up one folder; the root stays the root.
+        size_t cut = out.shown.rfind('/');
+        if (cut == std::string::npos) cut = 0;
+        out.shown.resize(cut);
+        out.key.resize(cut);
+        return;
+    }
+    std::string part(begin, length);
+    out.shown += '/';
+    out.shown += part;
+    out.key += '/';
+    out.key += upper_ascii(part);
+}
+
+void append_components(NormalisedPath &out, const char *text) {
+    const char *p = text;
+    while (*p) {
+        while (is_separator(*p))
+            ++p;
+        const char *start = p;
+        while (*p && !is_separator(*p))
+            ++p;
+        if (p > start) append_component(out, start, size_t(p - start));
+    }
+}
+
+bool is_regular_file(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool exists(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+bool same_ignoring_case(const char *a, const char *b, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The entry of `folder` spelled like `name` but for ASCII case, or false.
+bool find_entry_ignoring_case(const std::string &folder, const char *name, size_t length,
+                              std::string &entry) {
+    DIR *dir = opendir(folder.empty() ? "/" : folder.c_str());
+    if (!dir) return false;
+    bool found = false;
+    while (dirent *e = readdir(dir)) {
+        if (std::strlen(e->d_name) == length && same_ignoring_case(e->d_name, name, length)) {
+            entry = e->d_name;
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+} // namespace
+
+std::string upper_ascii(std::string text) {
+    for (char &c : text)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return text;
+}
+
+bool normalise_asset_path(const char *path, NormalisedPath &out) {
+    out.key.clear();
+    out.shown.clear();
+    if (!is_separator(path[0])) {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) return false;
+        append_components(out, cwd);
+    }
+    append_components(out, path);
+    if (out.shown.empty()) {
+        out.shown = "/";
+        out.key = "/";
+    }
+    return out.key.size() <= longest_asset_path;
+}
+
+bool find_file_ignoring_case(const std::string &path, std::string &found) {
+    if (is_regular_file(path)) {
+        found = path;
+        return true;
+    }
+    std::string walked;
+    const char *p = path.c_str();
+    while (*p) {
+        while (*p == '/')
+            ++p;
+        const char *start = p;
+        while (*p && *p != '/')
+            ++p;
+        if (p == start) break;
+        std::string exact = walked + '/' + std::string(start, size_t(p - start));
+        if (exists(exact)) {
+            walked = exact;
+            continue;
+        }
+        std::string entry;
+        if (!find_entry_ignoring_case(walked, start, size_t(p - start), entry)) return false;
+        walked += '/';
+        walked += entry;
+    }
+    if (!is_regular_file(walked)) return false;
+    found = walked;
+    return true;
+}
