@@ -76,7 +76,8 @@ constexpr uint32_t headless_rgb(int r, int g, int b) {
 bool headless_cursor_visible();
 // The music now playing (play_music, until stop_music), or -1.
 MusicHandle headless_music_playing();
-// Where kit_init takes the instance lock (so a test can hold it as another copy would).
+// Where kit_init takes the instance lock (so a test can hold it as another copy
+// would). In headless mode the file is one of this process's own.
 std::string instance_lock_path();
 
 // The scan code the game sees for a key named as SDL names it ("Z", "Return",

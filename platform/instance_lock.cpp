@@ -32,6 +32,8 @@ bool take_instance_lock() {
 
 void release_instance_lock() {
     if (lock_fd < 0) return;
+    // The game's own lock file stays: removing it could let two copies lock two files.
+    if (headless()) unlink(instance_lock_path().c_str());
     flock(lock_fd, LOCK_UN);
     close(lock_fd);
     lock_fd = -1;
@@ -42,5 +44,9 @@ void release_instance_lock() {
 std::string instance_lock_path() {
     const char* dir = std::getenv("XDG_RUNTIME_DIR");
     std::string folder = dir && *dir && access(dir, W_OK) == 0 ? dir : "/tmp";
-    return folder + "/zoruteka-" + std::to_string(getuid()) + ".lock";
+    std::string name = "zoruteka-" + std::to_string(getuid());
+    // Tests and tools get a lock of their own, so that a game running beside them
+    // (or another test run) does not turn them away.
+    if (kit::headless()) name += "-headless-" + std::to_string(getpid());
+    return folder + "/" + name + ".lock";
 }

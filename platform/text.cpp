@@ -61,6 +61,7 @@ std::string find_font_file(int* index) {
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pat);
+    FcFini(); // the font is found once; fontconfig's tables are not needed again
     return file;
 }
 

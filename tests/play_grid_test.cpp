@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "play/ball_pool.h"
+#include "play/contact_bands.h"
 #include "play/grid_pass.h"
 #include "play/run_state.h"
 #include "shell/asset_table.h"
@@ -561,6 +562,68 @@ TEST_F(PlayGrid, EveryBlockKindFollowsItsRule) {
         }
         EXPECT_EQ(run.pierce_mode, c.want_pierce == SAME ? c.pierce : c.want_pierce);
         EXPECT_EQ(get_random(1000), 77) << "randoms drawn do not match the rule";
+    }
+}
+
+struct BandCase {
+    int dx, dy;     // ball position relative to the cell's top-left
+    unsigned faces; // bits by Face: thin face bands holding
+    unsigned wide;  // wide face bands holding
+    bool square;
+};
+
+constexpr unsigned B = 1u << FACE_BOTTOM, T = 1u << FACE_TOP, L = 1u << FACE_LEFT,
+                   Rt = 1u << FACE_RIGHT;
+
+TEST_F(PlayGrid, FaceBandEdges) {
+    const BandCase cases[] = {
+        {10, 23, B, B, true},         {10, 27, B, B, false},  {10, 28, 0, 0, false},
+        {10, 22, 0, B, true},         {10, 20, 0, B, true},   {10, 19, 0, 0, true},
+        {-9, 24, B | L, B | L, true}, {-10, 24, L, L, false}, {25, -11, T, T, false},
+        {26, -11, 0, 0, false},       {10, -7, T, T, true},   {10, -6, 0, T, true},
+        {10, -4, 0, T, true},         {10, -3, 0, 0, true},   {-11, -9, L, L, false},
+        {-11, -10, 0, 0, false},      {-7, 10, L, L, true},   {-6, 10, 0, L, true},
+        {-4, 10, 0, L, true},         {-3, 10, 0, 0, true},   {27, 25, Rt, Rt, false},
+        {23, 10, Rt, Rt, true},       {22, 10, 0, Rt, true},  {20, 10, 0, Rt, true},
+        {19, 10, 0, 0, true},         {27, 26, 0, 0, false},  {24, -8, T | Rt, T | Rt, true},
+    };
+    for (const BandCase &c : cases) {
+        unsigned faces = 0, wide = 0;
+        for (int face = FACE_BOTTOM; face <= FACE_RIGHT; ++face) {
+            if (in_face_band(face, X0 + c.dx, Y0 + c.dy, X0, Y0)) faces |= 1u << face;
+            if (in_wide_face_band(face, X0 + c.dx, Y0 + c.dy, X0, Y0)) wide |= 1u << face;
+        }
+        EXPECT_EQ(faces, c.faces) << c.dx << "," << c.dy;
+        EXPECT_EQ(wide, c.wide) << c.dx << "," << c.dy;
+        EXPECT_EQ(in_cell_square(X0 + c.dx, Y0 + c.dy, X0, Y0), c.square) << c.dx << "," << c.dy;
+    }
+}
+
+// At each corner a first-match block turns only the vertical axis, an every-band
+// block turns both.
+TEST_F(PlayGrid, FirstMatchAndEveryBandAtTheFourCorners) {
+    const Pos corners[] = {
+        {X0 - 9, Y0 + 24}, {X0 + 24, Y0 + 24}, {X0 - 9, Y0 - 8}, {X0 + 24, Y0 - 8}};
+    for (Pos at : corners) {
+        SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+        bool bottom = at.y > Y0;
+        bool left = at.x < X0;
+        // The queued picks give codes that differ from the starting ones.
+        int start = bottom ? 1 : 2;
+
+        grid_cell(C, R) = 4;
+        place_ball(0, at.x, at.y, start, start);
+        headless_queue_random({1, 0});
+        grid_pass();
+        EXPECT_EQ(ball_pool.dir_x[0], start) << "plain: the side stays";
+        EXPECT_EQ(ball_pool.dir_y[0], bottom ? 3 : 1);
+
+        grid_cell(C, R) = 15;
+        place_ball(0, at.x, at.y, start, start);
+        headless_queue_random({1, 0, left ? 0 : 1, 0});
+        grid_pass();
+        EXPECT_EQ(ball_pool.dir_y[0], bottom ? 3 : 1) << "hard: both turn";
+        EXPECT_EQ(ball_pool.dir_x[0], left ? 0 : 3);
     }
 }
 
