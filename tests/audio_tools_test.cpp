@@ -258,6 +258,7 @@ TEST(MusicScore, PatternsRepeatsChordsTranspositionAndVelocity) {
 tempo 120
 meter 3/4
 bars 4
+level 80
 pattern up
   C4:8 E4
 end
@@ -288,7 +289,7 @@ track Beat
     const midigen::Track &lead = song.tracks[0];
     EXPECT_EQ(lead.channel, 1);
     EXPECT_EQ(lead.program, 80);
-    EXPECT_EQ(lead.volume, 90);
+    EXPECT_EQ(lead.volume, 72); // 90 at the song's level of 80 percent
     struct Expect {
         uint32_t start, length;
         int key, velocity;

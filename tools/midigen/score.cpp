@@ -261,6 +261,7 @@ struct Parser {
             return true;
         }
         if (k == "bars") return setting(l, 1, 1000, song.bars);
+        if (k == "level") return setting(l, 1, 100, song.level);
         if (k == "meter") {
             size_t slash = l.words.size() == 2 ? l.words[1].find('/') : std::string::npos;
             int n = 0, d = 0;
@@ -330,6 +331,7 @@ struct Parser {
             Voice v;
             v.track.name = name;
             if (!play(v, range)) return false;
+            v.track.volume = (v.track.volume * song.level + 50) / 100;
             if (v.pos > song.length) {
                 error = "track '" + name + "' runs " + std::to_string(v.pos - song.length) +
                         " ticks past the song's " + std::to_string(song.bars) + " bars";

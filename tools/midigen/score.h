@@ -6,6 +6,8 @@
 //   tempo 132         quarter notes per minute
 //   meter 4/4         beats per bar / beat unit
 //   bars 32           the song's length; every track ends there (the loop point)
+//   level 80          percent applied to every track's volume: the song's
+//                     loudness beside the game's other music and sounds
 // Patterns, written anywhere outside a track, are named pieces of music that
 // tracks "play", optionally transposed by semitones:
 //   pattern riff        ... music lines ...   end
@@ -61,6 +63,7 @@ struct Song {
     double tempo = 120.0;
     int beats_per_bar = 4, beat_unit = 4;
     int bars = 0;
+    int level = 100;     // percent of every track's volume
     uint32_t length = 0; // ticks: where every track ends and the loop begins again
     std::vector<Track> tracks;
     uint32_t bar_ticks() const {
