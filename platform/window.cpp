@@ -149,6 +149,15 @@ void handle_event(const SDL_Event& e) {
 int sdl_kit_init() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return -1;
+    // With no display SDL falls back to drawing off screen: a game nobody can see
+    // should not start unless that was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!SDL_strcmp(driver, "offscreen") || !SDL_strcmp(driver, "dummy")) &&
+        !(asked && !SDL_strcmp(asked, driver))) {
+        SDL_Quit();
+        return -1;
+    }
     ws = WindowState{};
     ws.window = SDL_CreateWindow(title_or_default(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  screen_w, screen_h, SDL_WINDOW_SHOWN);
