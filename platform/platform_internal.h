@@ -65,8 +65,10 @@ void close_audio();
 
 // ---- Driver ----
 bool headless();
-// The pass now running in headless mode (for logs and sound lengths).
+// The pass now running (for logs, and for sound lengths where no mixer plays them).
 int current_pass();
+// Frames presented by the SDL driver so far.
+int sdl_passes_shown();
 void log_entry(LogEntry entry);
 bool log_enabled();
 

@@ -2,7 +2,9 @@
 //
 // Every sound's length is taken from its WAV in both drivers, so the headless one
 // can count it in passes: a play started in pass p sounds through pass
-// p + length - 1, the length being ceil(seconds * 60).
+// p + length - 1, the length being ceil(seconds * 60). The SDL driver counts the
+// same way when not even a silent sound device could be opened, so that a screen
+// waiting for a sound to end is never kept waiting for ever.
 // Each voice of a sound is a mixer channel of its own; voices are used in turn, so
 // a play beyond the last voice restarts the oldest one.
 // Getting a MIDI ready means loading a whole soundfont into a synthesiser (about a

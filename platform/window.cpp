@@ -47,6 +47,7 @@ struct WindowState {
     uint64_t freq = 1;
     uint64_t pace_start = 0;
     uint64_t pace_frame = 0;
+    int frames_shown = 0;
 };
 
 WindowState ws;
@@ -216,7 +217,12 @@ int sdl_process_messages() {
     return ws.closed ? 1 : 0;
 }
 
+int sdl_passes_shown() {
+    return ws.frames_shown;
+}
+
 int sdl_flip_screen() {
+    ++ws.frames_shown;
     present();
     wait_for_next_pass();
     return 0;
