@@ -6,7 +6,6 @@
 #include "play/launch.h"
 #include "play/paddle.h"
 #include "play/run_state.h"
-#include "play/score.h"
 #include "play/sound_effects.h"
 #include "play/stage_end.h"
 #include "play/stage_look.h"
@@ -40,14 +39,6 @@ void fade_in_play_field() {
 }
 
 } // namespace
-
-void add_score(int32_t gain) {
-    run.score = saturated_sum(run.score, gain);
-}
-
-void multiply_score(int32_t factor) {
-    run.score = saturated_product(run.score, factor);
-}
 
 void begin_stage_run() {
     play_effect(asset.koukaonn01);

@@ -3,7 +3,7 @@
 //
 // Every target acts on each frame the left button is held over it (there is no
 // click edge), so dragging over the grid paints and a held Save saves again.
-#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/platform.h"

@@ -109,6 +109,25 @@ TEST_F(PlayBalls, PaddleBounceSteersWithHeldArrows) {
     }
 }
 
+// At the right wall inside the paddle's band both steps turn the ball; the
+// paddle's steering comes later and wins.
+TEST_F(PlayBalls, PaddleSteeringOverridesTheRightWall) {
+    loop.paddle_x = 360;
+    hold_keys({KEY_RIGHT});
+    place_ball(0, 412, 449, 2, 2);
+    headless_queue_random({0});
+    ball_pass(1, 50);
+    EXPECT_EQ(ball_pool.dir_x[0], 3);
+    EXPECT_EQ(ball_pool.dir_y[0], 1);
+    EXPECT_EQ(sounds_played(), std::vector<int>(2, asset.hane));
+
+    hold_keys({});
+    place_ball(0, 412, 449, 2, 2);
+    headless_queue_random({1});
+    ball_pass(1, 50);
+    EXPECT_EQ(ball_pool.dir_x[0], 1) << "no arrow: the wall's pick stays";
+}
+
 // A ball leaving the paddle stays in the band for a few frames and is sent up,
 // with its sound, on each of them.
 TEST_F(PlayBalls, BallLingeringInPaddleBandBouncesEveryFrame) {

@@ -141,9 +141,10 @@ TEST_F(PlayRun, StageWithoutALookDrawsNoBackgroundAndKeepsTheColour) {
     start_run(77, 5);
     run.hud_colour = make_color(1, 2, 3);
     frames(1, 77);
-    for (const LogEntry& e : images_drawn()) {
+    for (const LogEntry &e : images_drawn()) {
         EXPECT_NE(e.transparent, 0) << "no opaque background";
-        for (ImageHandle numeral : asset.suuzi) EXPECT_NE(e.handle, numeral);
+        for (ImageHandle numeral : asset.suuzi)
+            EXPECT_NE(e.handle, numeral);
     }
     EXPECT_EQ(run.hud_colour, make_color(1, 2, 3));
 }

@@ -35,7 +35,6 @@ Canvas::~Canvas() {
 void Canvas::create(int width, int height, bool opaque) {
     if (cr_) throw std::runtime_error("canvas given twice");
     if (width <= 0 || height <= 0) throw std::runtime_error("canvas size must be positive");
-    opaque_ = opaque;
     surface_ = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width,
                                           height);
     cr_ = cairo_create(surface_);
@@ -408,8 +407,8 @@ PangoLayout *make_layout(cairo_t *cr, const std::string &family, const std::stri
 void Canvas::text(double x, double y, double w, double size, const Colour &c, const std::string &s,
                   TextAlign align) {
     PangoLayout *layout = make_layout(cr_, font_family_, font_weight_, size, s);
-    PangoRectangle ink, logical;
-    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
     double left = x;
     if (align == TextAlign::centre) left = x + (w - logical.width) / 2.0;
     if (align == TextAlign::right) left = x + w - logical.width;

@@ -89,7 +89,6 @@ class Canvas {
 
     cairo_surface_t *surface_ = nullptr;
     cairo_t *cr_ = nullptr;
-    bool opaque_ = false;
     std::map<std::string, Colour> palette_;
     int piece_w_ = 0, piece_h_ = 0, piece_columns_ = 1;
     std::string font_family_ = "DejaVu Sans";

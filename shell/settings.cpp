@@ -1,0 +1,75 @@
+// The settings menu: save, reset data and back, chosen with the arrows and Enter.
+// Its cursor is control_mode: 0 save, 1 reset data, 2 back.
+#include "platform/platform.h"
+#include "shell/asset_table.h"
+#include "shell/loop_state.h"
+#include "shell/progress.h"
+#include "shell/screens.h"
+
+namespace {
+
+constexpr int ITEM_SAVE = 0;
+constexpr int ITEM_RESET = 1;
+constexpr int ITEM_BACK = 2;
+constexpr int ITEM_Y[3] = {100, 200, 300};
+
+bool pressed(int key) {
+    return loop.key_hold[key] == 1;
+}
+
+void draw_items() {
+    for (int item = 0; item < 3; ++item)
+        draw_image(0, ITEM_Y[item], asset.settei[2 * item], 1);
+}
+
+void highlight(int item) {
+    draw_image(0, ITEM_Y[item], asset.settei[2 * item + 1], 1);
+}
+
+void choose() {
+    play_sound(asset.koukaonn01, 1, 1);
+}
+
+} // namespace
+
+void settings_frame() {
+    // The background stands at full strength at once; only the items fade in.
+    draw_image(0, 0, asset.haikei01, 0);
+    set_blend_mode(1, loop.fade_level);
+    draw_items();
+    if (loop.fade_level < 255) loop.fade_level += 5;
+
+    // Enter acts on the item the cursor stood on when the pass began.
+    switch (loop.control_mode) {
+    case ITEM_SAVE:
+        highlight(ITEM_SAVE);
+        if (pressed(KEY_DOWN)) loop.control_mode = ITEM_RESET;
+        if (pressed(KEY_ENTER)) {
+            choose();
+            save_progress();
+        }
+        break;
+    case ITEM_RESET:
+        highlight(ITEM_RESET);
+        if (pressed(KEY_DOWN)) loop.control_mode = ITEM_BACK;
+        if (pressed(KEY_UP)) loop.control_mode = ITEM_SAVE; // Up wins over Down
+        if (pressed(KEY_ENTER)) {
+            choose();
+            reset_progress();
+        }
+        break;
+    case ITEM_BACK:
+        highlight(ITEM_BACK);
+        if (pressed(KEY_UP)) loop.control_mode = ITEM_RESET;
+        // Back keeps the fade, the music and the cursor value: the title shows at
+        // once, its music plays on, and its paddle waits for the player's touch.
+        if (pressed(KEY_ENTER)) {
+            choose();
+            loop.screen_state = SCREEN_TITLE;
+        }
+        break;
+    default:
+        break;
+    }
+    set_blend_mode(0, 0);
+}

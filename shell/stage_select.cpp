@@ -1,0 +1,150 @@
+// The stage select: the sliding strip of the 50 stages under its frame, the
+// centred stage's scores, and the four targets around it (back to the title,
+// save, test play of the user stage, the editor), all worked with the menu paddle.
+#include "platform/platform.h"
+#include "play/run_state.h"
+#include "shell/asset_table.h"
+#include "shell/loop_state.h"
+#include "shell/menu_paddle.h"
+#include "shell/menu_state.h"
+#include "shell/progress.h"
+#include "shell/screens.h"
+#include "shell/stage_catalogue.h"
+#include "stage/stage_files.h"
+
+namespace {
+
+constexpr int STRIP_Y = 60;
+constexpr int SCROLL_STEP = 5;
+
+constexpr TargetArea FRAME = {261, 370, 60, 100};
+constexpr TargetArea BACK = {71, 180, 250, 290};
+constexpr TargetArea SAVE = {451, 560, 250, 290};
+constexpr TargetArea TEST_PLAY = {181, 290, 310, 350};
+constexpr TargetArea EDITOR = {341, 450, 310, 350};
+
+void start_select_music() {
+    if (loop.music_started != 0) return;
+    play_music(asset.fil_mid, 3);
+    loop.music_started = 1;
+}
+
+void draw_stage_texts(int n) {
+    const ColorValue red = make_color(255, 0, 0);
+    draw_text_format(180, 200, red, "ハイスコア %d", progress.high_scores[n - 1]);
+    draw_text_format(180, 230, red, "総合ベスト %d", progress.overall_best);
+    if (progress.unlocked[n - 1] == 1) {
+        draw_text(180, 260, "このステージは解放されています", make_color(255, 255, 255), 0);
+    } else {
+        draw_text(180, 260, "このステージは解放されていません", red, 0);
+    }
+}
+
+// Only while a stage stands exactly under the frame.
+void draw_centred_stage_texts() {
+    for (int n = 1; n <= STAGE_COUNT; ++n) {
+        if (menu.stage_scroll == centred_scroll_of(n)) draw_stage_texts(n);
+    }
+}
+
+void draw_strip_and_targets() {
+    for (int n = 1; n <= STAGE_COUNT; ++n) {
+        draw_image(menu.stage_scroll + STRIP_SPACING * (n - 1), STRIP_Y, asset.sutezi150[n - 1], 1);
+    }
+    draw_image(270, 60, asset.aitemu01[4], 1);
+    draw_image(80, 250, asset.aitemu01[5], 1);
+    draw_image(460, 250, asset.aitemu01[6], 1);
+    draw_image(190, 310, asset.aitemu01[0], 1);
+    draw_image(350, 310, asset.aitemu01[1], 1);
+}
+
+// Up slides the strip towards the higher stages, Down back; held, it runs 10
+// pixels a pass, and once let go it glides on 5 a pass until a stage is centred.
+void scroll_stage_strip() {
+    int &scroll = menu.stage_scroll;
+    if (is_key_down(KEY_UP) == 1) {
+        scroll -= SCROLL_STEP;
+        menu.scroll_direction = 1;
+        if (!strip_aligned(scroll)) scroll -= SCROLL_STEP;
+    } else if (is_key_down(KEY_DOWN) == 1) {
+        scroll += SCROLL_STEP;
+        menu.scroll_direction = 2;
+        if (!strip_aligned(scroll)) scroll += SCROLL_STEP;
+    } else if (menu.scroll_direction == 1 && !strip_aligned(scroll)) {
+        scroll -= SCROLL_STEP;
+    } else if (menu.scroll_direction == 2 && !strip_aligned(scroll)) {
+        scroll += SCROLL_STEP;
+    }
+    if (scroll >= STRIP_FIRST) scroll = STRIP_FIRST;
+    if (scroll <= STRIP_LAST) scroll = STRIP_LAST;
+}
+
+void back_to_title() {
+    play_sound(asset.koukaonn01, 1, 1);
+    stop_music(asset.fil_mid);
+    loop.music_started = 0;
+    loop.fade_level = 0;
+    loop.screen_state = SCREEN_TITLE;
+    spend_menu_shot();
+}
+
+// The save box stops the game until it is closed; the shot is spent by then.
+void save_from_select() {
+    play_sound(asset.koukaonn01, 1, 1);
+    spend_menu_shot();
+    save_progress();
+}
+
+// The editor opens at the strength the select had, with a blank grid every time:
+// work not saved there is gone once the editor is left.
+void enter_editor() {
+    play_sound(asset.koukaonn01, 1, 1);
+    spend_menu_shot();
+    loop.screen_state = SCREEN_EDITOR;
+    stop_music(asset.fil_mid);
+    for (int &cell : stages.editor.editor_grid)
+        cell = -1;
+}
+
+void test_targets() {
+    if (menu_shot_hits(BACK)) back_to_title();
+    if (menu_shot_hits(SAVE)) save_from_select();
+    if (menu_shot_hits(TEST_PLAY)) start_test_play();
+    if (menu_shot_hits(EDITOR)) enter_editor();
+}
+
+// The frame starts the centred stage, if it is unlocked and the strip stands still.
+void test_stages() {
+    if (menu.menu_shot_x < FRAME.left) return;
+    for (int n = 1; n <= STAGE_COUNT; ++n) {
+        if (menu_shot_hits(FRAME) && progress.unlocked[n - 1] == 1 &&
+            menu.stage_scroll == centred_scroll_of(n)) {
+            open_stage(n);
+        }
+    }
+}
+
+} // namespace
+
+void stage_select_frame() {
+    start_select_music();
+    set_blend_mode(1, loop.fade_level);
+    draw_image(0, 0, asset.haikei03, 0);
+    draw_centred_stage_texts();
+    fire_menu_shot();
+    fly_menu_shot();
+    draw_menu_paddle();
+    draw_strip_and_targets();
+    set_blend_mode(0, 0);
+
+    // While it fades in a shot may fly, but nothing is steered, slid or hit.
+    if (loop.fade_level < 255) {
+        loop.fade_level += 5;
+        return;
+    }
+    steer_menu_paddle();
+    scroll_stage_strip();
+    test_targets();
+    run.pierce_mode = 0; // no run starts in pierce mode
+    test_stages();
+}

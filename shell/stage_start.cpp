@@ -1,0 +1,40 @@
+// Starting a stage from the stage select: a catalogue stage, or test play of the
+// player's own stage. The loop's tail draws the first play frame in the same pass.
+#include "platform/platform.h"
+#include "play/run_state.h"
+#include "shell/asset_table.h"
+#include "shell/game.h"
+#include "shell/loop_state.h"
+#include "shell/menu_paddle.h"
+#include "shell/screens.h"
+#include "shell/stage_catalogue.h"
+#include "stage/stage_files.h"
+
+void open_stage(int n) {
+    begin_stage_run();
+    const StageCatalogueRow &row = catalogue_row(n);
+    run.run_stage = n;
+    run.run_speed = row.speed;
+    run.run_half_width = row.half_width;
+    load_stage_file(row.file); // a missing or damaged file ends the game here
+}
+
+// Test play runs on the user stage's own speed and paddle width, so the speed and
+// paddle blocks work on them as in any run; the editor's saved settings stay as
+// they are in user_stage_buffer.
+void start_test_play() {
+    play_sound(asset.koukaonn01, 1, 1);
+    spend_menu_shot();
+    loop.fade_level = 0;
+    begin_stage_run();
+    if (!load_user_stage()) {
+        show_fatal_data_error();
+        end_program(1);
+    }
+    for (int i = 0; i < GRID_CELLS; ++i)
+        stages.play_grid[i] = stages.user_stage_buffer.grid[i];
+    run.run_speed = stages.user_stage_buffer.speed;
+    run.run_half_width = stages.user_stage_buffer.half_width;
+    stop_music(asset.fil_mid);
+    loop.screen_state = SCREEN_TEST_PLAY;
+}

@@ -1,0 +1,405 @@
+// The stage select: the strip, the texts of the centred stage, the targets and
+// the frame that starts a stage.
+#include "tests/screens_fixture.h"
+
+#include <algorithm>
+
+#include "play/run_state.h"
+
+using namespace screens_test;
+
+namespace {
+
+constexpr int READY = SELECT_READY_PASS;
+
+std::vector<std::string> texts_in(int pass) {
+    std::vector<std::string> out;
+    for (const LogEntry &e : headless_log_of(LogKind::text))
+        if (e.pass == pass) out.push_back(e.text);
+    return out;
+}
+
+void unlock_all(ScriptedGame &game) {
+    game.at(READY - 1, [] {
+        for (int &flag : progress.unlocked)
+            flag = 1;
+    });
+}
+
+std::vector<int32_t> sample_grid(int seed) {
+    std::vector<int32_t> grid = empty_grid();
+    for (int c = 1; c < 18; ++c)
+        grid[cell_index(c, 3)] = (c + seed) % 10; // plain blocks
+    return grid;
+}
+
+} // namespace
+
+TEST(ScreensStageSelect, EntryFromTheTitleShowsStageOneWithItsTexts) {
+    ScriptedGame game;
+    go_to_stage_select(game);
+    game.run(SELECT_ENTERED_PASS + 1);
+    const int pass = SELECT_ENTERED_PASS + 1;
+    EXPECT_EQ(entries(LogKind::music_play, asset.fil_mid).size(), 1u);
+    EXPECT_EQ(texts_in(pass), (std::vector<std::string>{"ハイスコア 0", "総合ベスト 0",
+                                                        "このステージは解放されています"}));
+    for (const LogEntry &e : headless_log_of(LogKind::text)) {
+        if (e.pass != pass) continue;
+        EXPECT_EQ(e.x, 180);
+        ColorValue want = e.text == "このステージは解放されています" ? make_color(255, 255, 255)
+                                                                     : make_color(255, 0, 0);
+        EXPECT_EQ(e.colour, want) << e.text;
+    }
+    // The 50 icons from x 270 on, 110 apart, then the frame and four targets.
+    std::vector<LogEntry> icons;
+    for (const LogEntry &e : headless_log())
+        if (e.pass == pass && e.kind == LogKind::image) icons.push_back(e);
+    ImageHandle last_icon = asset.sutezi150[49];
+    auto at = std::find_if(icons.begin(), icons.end(),
+                           [&](const LogEntry &e) { return e.handle == asset.sutezi150[0]; });
+    ASSERT_NE(at, icons.end());
+    for (int n = 1; n <= 50; ++n, ++at) {
+        ASSERT_EQ(at->handle, asset.sutezi150[n - 1]);
+        EXPECT_EQ(at->x, 270 + 110 * (n - 1));
+        EXPECT_EQ(at->y, 60);
+    }
+    EXPECT_EQ(std::prev(at)->handle, last_icon);
+    const int targets[5][3] = {
+        {4, 270, 60}, {5, 80, 250}, {6, 460, 250}, {0, 190, 310}, {1, 350, 310}};
+    for (const auto &t : targets) {
+        ASSERT_NE(at, icons.end());
+        EXPECT_EQ(at->handle, asset.aitemu01[t[0]]);
+        EXPECT_EQ(at->x, t[1]);
+        EXPECT_EQ(at->y, t[2]);
+        ++at;
+    }
+}
+
+TEST(ScreensStageSelect, LockedStageTextsShowItsScoresAndLock) {
+    ScriptedGame game;
+    go_to_stage_select(game);
+    game.at(READY - 1, [] {
+        progress.high_scores[1] = 321;
+        progress.overall_best = 4567;
+        progress.unlocked[1] = 2; // anything but 1 locks
+        menu.stage_scroll = centred_scroll_of(2);
+    });
+    game.run(READY);
+    EXPECT_EQ(texts_in(READY), (std::vector<std::string>{"ハイスコア 321", "総合ベスト 4567",
+                                                         "このステージは解放されていません"}));
+    EXPECT_EQ(headless_log_of(LogKind::text).back().colour, make_color(255, 0, 0));
+}
+
+TEST(ScreensStageSelect, HeldUpSlidesTenPixelsAPassAndGlidesToTheNextStage) {
+    ScriptedGame game;
+    go_to_stage_select(game);
+    std::map<int, int> scroll;
+    game.every_pass([&](int pass) { scroll[pass - 1] = menu.stage_scroll; });
+    game.hold(KEY_UP, READY, READY + 2);
+    game.run(READY + 40);
+
+    EXPECT_EQ(scroll[READY - 1], 270);
+    EXPECT_EQ(scroll[READY], 260);
+    EXPECT_EQ(scroll[READY + 1], 250);
+    EXPECT_EQ(scroll[READY + 2], 240);
+    EXPECT_EQ(scroll[READY + 3], 235); // let go: 5 a pass
+    EXPECT_EQ(scroll[READY + 17], 165);
+    EXPECT_EQ(scroll[READY + 18], 160); // stage 2 centred
+    EXPECT_EQ(scroll[READY + 39], 160);
+    EXPECT_EQ(menu.scroll_direction, 1);
+}
+
+TEST(ScreensStageSelect, OnePassTapMovesExactlyOneStageAndTextsWaitForIt) {
+    struct Case {
+        int key;
+        int start_stage;
+        int end_stage;
+    };
+    for (Case c : {Case{KEY_UP, 1, 2}, Case{KEY_DOWN, 7, 6}}) {
+        SCOPED_TRACE(c.key);
+        ScriptedGame game;
+        go_to_stage_select(game);
+        game.at(READY - 1, [&] { menu.stage_scroll = centred_scroll_of(c.start_stage); });
+        game.press(c.key, READY);
+        game.run(READY + 40);
+        EXPECT_EQ(menu.stage_scroll, centred_scroll_of(c.end_stage));
+        // Texts in the pass that began aligned, none while sliding, back once aligned.
+        std::vector<int> text_passes = passes_of(headless_log_of(LogKind::text));
+        EXPECT_TRUE(std::count(text_passes.begin(), text_passes.end(), READY));
+        for (int p = READY + 1; p <= READY + 21; ++p)
+            EXPECT_EQ(int(std::count(text_passes.begin(), text_passes.end(), p)),
+                      p == READY + 21 ? 1 : 0)
+                << p;
+    }
+}
+
+TEST(ScreensStageSelect, StripStopsAtStagesOneAndFifty) {
+    ScriptedGame game;
+    go_to_stage_select(game);
+    std::map<int, int> scroll;
+    game.every_pass([&](int pass) { scroll[pass - 1] = menu.stage_scroll; });
+    game.hold(KEY_DOWN, READY, READY + 5); // already at stage 1
+    game.hold(KEY_UP, READY + 10, READY + 560);
+    game.run(READY + 600);
+    for (int p = READY; p <= READY + 9; ++p)
+        EXPECT_EQ(scroll[p], STRIP_FIRST) << p;
+    EXPECT_EQ(scroll[READY + 548], STRIP_LAST);
+    EXPECT_EQ(scroll[READY + 560], STRIP_LAST);
+    EXPECT_EQ(menu.stage_scroll, STRIP_LAST);
+    // Stage 50 under the frame, with its texts.
+    EXPECT_EQ(draws_of(asset.sutezi150[49]).back().x, 270);
+    EXPECT_EQ(texts_in(READY + 600).size(), 3u);
+}
+
+// Brings the paddle under x with the mouse, then fires.
+void shoot_at(ScriptedGame &game, int x, int fire_pass) {
+    game.mouse(fire_pass - 2, x, 300);
+    game.press(KEY_Z, fire_pass);
+}
+
+TEST(ScreensStageSelect, FrameShotStartsTheCentredUnlockedStageInTheSamePass) {
+    ScriptedGame game;
+    go_to_stage_select(game);
+    write_stage_file(catalogue_path(game.folder, 1), sample_grid(1));
+    shoot_at(game, 300, READY + 2);
+    int screen_after = -1;
+    game.at(READY + 200, [&] { screen_after = loop.screen_state; });
+    game.run(READY + 200);
+
+    EXPECT_EQ(screen_after, SCREEN_STAGE_RUN);
+    EXPECT_EQ(run.run_stage, 1);
+    EXPECT_EQ(run.run_speed, 1);
+    EXPECT_EQ(run.run_half_width, 50);
+    auto grid = sample_grid(1);
+    EXPECT_TRUE(std::equal(grid.begin(), grid.end(), stages.play_grid));
+    // The frame is reached at y 100, and play's first frame is drawn in that pass.
+    auto stops = entries(LogKind::music_stop, asset.fil_mid);
+    ASSERT_FALSE(stops.empty());
+    const int start_pass = stops[0].pass;
+    EXPECT_EQ(shot_y_after(READY + 2, start_pass), 100);
+    EXPECT_TRUE(drawn_in(asset.sutezi1_5, start_pass));
+}
+
+TEST(ScreensStageSelect, CatalogueValuesReachTheRun) {
+    struct Case {
+        int stage, speed, half_width;
+    };
+    for (Case c : {Case{2, 2, 50}, Case{6, 2, 45}, Case{15, 2, 35}, Case{20, 2, 30},
+                   Case{26, 3, 25}, Case{31, 3, 22}, Case{41, 4, 22}, Case{50, 4, 15}}) {
+        SCOPED_TRACE(c.stage);
+        ScriptedGame game;
+        go_to_stage_select(game);
+        unlock_all(game);
+        game.at(READY - 1, [&] { menu.stage_scroll = centred_scroll_of(c.stage); });
+        write_stage_file(catalogue_path(game.folder, c.stage), sample_grid(c.stage));
+        shoot_at(game, 300, READY + 2);
+        game.run(READY + 2 + 79); // the pass the shot reaches the frame
+        EXPECT_EQ(run.run_stage, c.stage);
+        EXPECT_EQ(run.run_speed, c.speed);
+        EXPECT_EQ(run.run_half_width, c.half_width);
+        auto grid = sample_grid(c.stage);
+        EXPECT_TRUE(std::equal(grid.begin(), grid.end(), stages.play_grid));
+    }
+}
+
+TEST(ScreensStageSelect, FrameShotDoesNothingOnALockedStageOrASlidingStrip) {
+    struct Case {
+        const char *name;
+        bool unlocked;
+        int tap_after_fire; // -1: no tap
+        int screen;
+        int stage; // centred at the end
+    };
+    // A shot fired in pass F crosses the frame's band in passes F+79..F+89. A tap
+    // of Up in pass T leaves the strip sliding in passes T..T+19, aligned at T+20.
+    const Case cases[] = {
+        {"locked stage", false, -1, SCREEN_STAGE_SELECT, 1},
+        {"strip sliding all through", true, 75, SCREEN_STAGE_SELECT, 2},
+        {"strip comes to rest in time", true, 60, SCREEN_STAGE_RUN, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedGame game;
+        go_to_stage_select(game);
+        const int fire = READY + 2;
+        if (c.unlocked) {
+            unlock_all(game);
+        } else {
+            game.at(READY - 1, [] { progress.unlocked[0] = 0; });
+        }
+        write_stage_file(catalogue_path(game.folder, 1), sample_grid(1));
+        write_stage_file(catalogue_path(game.folder, 2), sample_grid(2));
+        shoot_at(game, 300, fire);
+        if (c.tap_after_fire >= 0) game.press(KEY_UP, fire + c.tap_after_fire);
+        int screen_after = -1;
+        game.at(fire + 120, [&] { screen_after = loop.screen_state; });
+        game.run(fire + 120);
+        EXPECT_EQ(screen_after, c.screen);
+        if (c.screen == SCREEN_STAGE_SELECT) {
+            EXPECT_EQ(menu.stage_scroll, centred_scroll_of(c.stage));
+            // The shot flew on to the top.
+            EXPECT_EQ(draws_of(asset.tamat[0]).back().y, -8);
+        } else {
+            EXPECT_EQ(run.run_stage, c.stage);
+        }
+    }
+}
+
+TEST(ScreensStageSelect, ShotDuringTheFadeInHitsNothing) {
+    // The paddle comes from the title at x 200, under the test play target; no
+    // su01.pack exists, so a hit would end the program.
+    ScriptedGame game;
+    go_to_stage_select(game);
+    // (In the first pass the title's spent shot is still ending: Z is lost there.)
+    const int fire = SELECT_ENTERED_PASS + 2;
+    game.press(KEY_Z, fire);
+    int exit_code = game.run(fire + 120);
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_EQ(loop.screen_state, SCREEN_STAGE_SELECT);
+    int flight = 0;
+    for (const LogEntry &e : draws_of(asset.tamat[0]))
+        flight += e.pass >= fire;
+    EXPECT_EQ(flight, 108);
+    EXPECT_EQ(menu.menu_shot_x, 200);
+}
+
+TEST(ScreensStageSelect, SaveTargetWritesTheFileAndTheScreenGoesOn) {
+    ScriptedGame game;
+    go_to_stage_select(game);
+    size_t boxes_before = 0;
+    game.at(READY, [&] {
+        boxes_before = message_boxes().size();
+        progress.high_scores[9] = 777;
+        progress.unlocked[3] = 1;
+    });
+    shoot_at(game, 500, READY + 2);
+    game.run(READY + 120);
+
+    auto boxes = message_boxes();
+    ASSERT_EQ(boxes.size(), boxes_before + 1);
+    EXPECT_NE(boxes.back().find("正常にセーブされました。"), std::string::npos);
+    auto saved = read_bytes(game.folder.data() / "save.pack");
+    ASSERT_EQ(saved.size(), 412u);
+    const uint8_t *record = reinterpret_cast<const uint8_t *>(&progress);
+    EXPECT_TRUE(std::equal(saved.begin(), saved.end(), record));
+    EXPECT_EQ(bytes_to_words(saved)[3 + 9], 777);
+    EXPECT_EQ(loop.screen_state, SCREEN_STAGE_SELECT);
+    EXPECT_EQ(entries(LogKind::sound, asset.koukaonn01).size(), 2u);
+    EXPECT_EQ(headless_music_playing(), asset.fil_mid);
+}
+
+TEST(ScreensStageSelect, BackTargetReturnsToTheTitleFadingIn) {
+    ScriptedGame game;
+    go_to_stage_select(game);
+    shoot_at(game, 120, READY + 2);
+    game.run(READY + 120);
+    EXPECT_EQ(loop.screen_state, SCREEN_TITLE);
+    ASSERT_EQ(entries(LogKind::music_stop, asset.fil_mid).size(), 1u);
+    const int back_pass = entries(LogKind::music_stop, asset.fil_mid)[0].pass;
+    EXPECT_EQ(shot_y_after(READY + 2, back_pass), 288); // first y at or below 290
+    auto titles = entries(LogKind::music_play, asset.title_mid);
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[1].pass, back_pass + 1);
+}
+
+TEST(ScreensStageSelect, EditorTargetClearsTheEditorGridEveryTime) {
+    ScriptedGame game;
+    go_to_stage_select(game);
+    game.at(READY, [] {
+        for (int &cell : stages.editor.editor_grid)
+            cell = 7;
+    });
+    shoot_at(game, 400, READY + 2);
+    int fade_before = -1;
+    game.at(READY + 2, [&] { fade_before = loop.fade_level; });
+    game.run(READY + 120);
+    EXPECT_EQ(loop.screen_state, SCREEN_EDITOR);
+    for (int cell : stages.editor.editor_grid)
+        ASSERT_EQ(cell, -1);
+    EXPECT_EQ(loop.music_started, 1);
+    EXPECT_GE(loop.fade_level, fade_before);
+    EXPECT_EQ(entries(LogKind::music_stop, asset.fil_mid).size(), 1u);
+    EXPECT_TRUE(headless_cursor_visible());
+}
+
+void write_user_stage(const GameFolder &folder, int speed, int half_width) {
+    std::vector<int32_t> words = sample_grid(5);
+    words.push_back(speed);
+    words.push_back(half_width);
+    write_bytes(folder.data() / "su01.pack", words_to_bytes(words));
+}
+
+// The shot from paddle_x 200 reaches the test play target (y 348) in this pass.
+constexpr int TEST_PLAY_START = READY + 2 + 17;
+
+TEST(ScreensStageSelect, TestPlayRunsTheUserStage) {
+    ScriptedGame game;
+    go_to_stage_select(game);
+    write_user_stage(game.folder, 3, 60);
+    shoot_at(game, 200, READY + 2);
+    game.run(READY + 120);
+
+    EXPECT_EQ(loop.screen_state, SCREEN_TEST_PLAY);
+    auto grid = sample_grid(5);
+    EXPECT_TRUE(std::equal(grid.begin(), grid.end(), stages.play_grid));
+    EXPECT_TRUE(std::equal(grid.begin(), grid.end(), stages.user_stage_buffer.grid));
+    EXPECT_EQ(run.run_stage, 100);
+    EXPECT_EQ(headless_music_playing(), -1);
+    // Two choice sounds (the target, then the run's start) and fil.mid stopped,
+    // with the first test-play frame drawn in the same pass.
+    auto sounds = entries(LogKind::sound, asset.koukaonn01);
+    ASSERT_EQ(sounds.size(), 3u); // the title's, then these two
+    EXPECT_EQ(sounds[1].pass, TEST_PLAY_START);
+    EXPECT_EQ(sounds[2].pass, TEST_PLAY_START);
+    for (const LogEntry &stop : entries(LogKind::music_stop, asset.fil_mid)) {
+        EXPECT_EQ(stop.pass, TEST_PLAY_START);
+    }
+    EXPECT_TRUE(drawn_in(asset.eee, TEST_PLAY_START));
+}
+
+TEST(ScreensStageSelect, TestPlayRunsOnTheUserStageSettingsLeavingThemAsSaved) {
+    struct Case {
+        int speed, half_width;         // in the file
+        int run_speed, run_half_width; // as read, brought into the editor's ranges
+    };
+    for (Case c : {Case{3, 60, 3, 60}, Case{1, 0, 1, 0}, Case{9, 250, 7, 190}}) {
+        SCOPED_TRACE(c.speed);
+        ScriptedGame game;
+        go_to_stage_select(game);
+        write_user_stage(game.folder, c.speed, c.half_width);
+        shoot_at(game, 200, READY + 2);
+        game.run(TEST_PLAY_START); // before play has changed anything
+        ASSERT_EQ(loop.screen_state, SCREEN_TEST_PLAY);
+        EXPECT_EQ(run.run_speed, c.run_speed);
+        EXPECT_EQ(run.run_half_width, c.run_half_width);
+        EXPECT_EQ(stages.user_stage_buffer.speed, c.run_speed);
+        EXPECT_EQ(stages.user_stage_buffer.half_width, c.run_half_width);
+        EXPECT_EQ(loop.fade_level, 5); // play's first frame has begun the fade-in
+    }
+}
+
+TEST(ScreensStageSelect, MissingFilesEndTheGameWithTheDamagedDataBox) {
+    struct Case {
+        const char *name;
+        int paddle_x;
+        bool write_stage_one;
+    };
+    for (Case c : {Case{"catalogue stage file", 300, false}, Case{"user stage", 200, true}}) {
+        SCOPED_TRACE(c.name);
+        ScriptedGame game;
+        go_to_stage_select(game);
+        if (c.write_stage_one) write_stage_file(catalogue_path(game.folder, 1), sample_grid(1));
+        shoot_at(game, c.paddle_x, READY + 2);
+        int last_pass = 0;
+        game.every_pass([&](int pass) { last_pass = pass; });
+        int exit_code = game.run(READY + 200);
+        EXPECT_EQ(exit_code, 1);
+        EXPECT_LT(last_pass, READY + 100);
+        auto boxes = headless_log_of(LogKind::message_box);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text,
+                  "エラー\nプログラムデータが破損しているか、プログラムデータが存在しません。"
+                  "もう一度ダウンロードしなおしてください。 ゾルテカを終了します。");
+        EXPECT_EQ(boxes.back().pass, last_pass);
+    }
+}
