@@ -92,7 +92,7 @@ void sdl_key_states(uint8_t keys[256]) {
     int n = 0;
     const Uint8* state = SDL_GetKeyboardState(&n);
     for (const KeyPair& k : key_table)
-        if (k.sdl < n && state[k.sdl]) keys[k.dik] = 1;
+        if ((k.sdl < n && state[k.sdl]) || sdl_key_tapped(k.sdl)) keys[k.dik] = 1;
 }
 
 } // namespace kit

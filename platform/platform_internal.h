@@ -81,6 +81,8 @@ int sdl_process_messages();
 int sdl_flip_screen();
 void sdl_set_window_title(const char* title);
 void sdl_set_cursor_visible(bool visible);
+// Whether a key (SDL scancode) went down since the pass began (platform/window.cpp).
+bool sdl_key_tapped(int scancode);
 // SDL side of input (platform/input.cpp).
 void sdl_key_states(uint8_t keys[256]);
 // The window title asked for so far (UTF-8), applied when the window opens.

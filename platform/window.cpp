@@ -6,7 +6,9 @@
 // not from the display's retrace, which on a 144 Hz display would run the game
 // more than twice too fast.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <SDL_ttf.h>
+#include <dlfcn.h>
 
 #include <cstring>
 #include <ctime>
@@ -25,8 +27,19 @@ constexpr int passes_per_second = 60;
 // Further behind than this, the pace starts again from now rather than rushing.
 constexpr int resync_frames = 4;
 
+// XQueryPointer, taken from the X library SDL has already loaded: it answers the
+// pointer relative to our window wherever it is on the screen, which SDL's own
+// global mouse state does not keep up to date on every X server.
+using QueryPointer = int (*)(Display*, ::Window, ::Window*, ::Window*, int*, int*, int*, int*,
+                             unsigned int*);
+
 struct WindowState {
     SDL_Window* window = nullptr;
+    Display* x_display = nullptr;
+    ::Window x_window = 0;
+    QueryPointer query_pointer = nullptr;
+    // Keys pressed since the last pass began: a tap shorter than a pass still counts.
+    bool tapped[SDL_NUM_SCANCODES] = {};
     bool closed = false;
     bool focused = false;
     bool ever_focused = false;
@@ -91,8 +104,21 @@ void wait_for_next_pass() {
     ++ws.pace_frame;
 }
 
+void find_x_pointer_query() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(ws.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!lib) return;
+    ws.query_pointer = reinterpret_cast<QueryPointer>(dlsym(lib, "XQueryPointer"));
+    ws.x_display = info.info.x11.display;
+    ws.x_window = info.info.x11.window;
+}
+
 void handle_event(const SDL_Event& e) {
     if (e.type == SDL_QUIT) ws.closed = true;
+    if (e.type == SDL_KEYDOWN && e.key.keysym.scancode < SDL_NUM_SCANCODES)
+        ws.tapped[e.key.keysym.scancode] = true;
     if (e.type != SDL_WINDOWEVENT) return;
     switch (e.window.event) {
     case SDL_WINDOWEVENT_CLOSE:
@@ -123,6 +149,15 @@ void handle_event(const SDL_Event& e) {
 int sdl_kit_init() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return -1;
+    // With no display SDL falls back to drawing off screen: a game nobody can see
+    // should not start unless that was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!SDL_strcmp(driver, "offscreen") || !SDL_strcmp(driver, "dummy")) &&
+        !(asked && !SDL_strcmp(asked, driver))) {
+        SDL_Quit();
+        return -1;
+    }
     ws = WindowState{};
     ws.window = SDL_CreateWindow(title_or_default(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  screen_w, screen_h, SDL_WINDOW_SHOWN);
@@ -136,6 +171,7 @@ int sdl_kit_init() {
         SDL_SetWindowIcon(ws.window, icon);
         SDL_FreeSurface(icon);
     }
+    find_x_pointer_query();
     open_audio(); // without sound the game still runs
     seed_random(uint32_t(SDL_GetPerformanceCounter()) ^ uint32_t(std::time(nullptr)));
     ws.freq = SDL_GetPerformanceFrequency();
@@ -161,7 +197,12 @@ void sdl_set_cursor_visible(bool visible) {
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
+bool sdl_key_tapped(int scancode) {
+    return scancode >= 0 && scancode < SDL_NUM_SCANCODES && ws.tapped[scancode];
+}
+
 int sdl_process_messages() {
+    std::memset(ws.tapped, 0, sizeof ws.tapped);
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle_event(e);
@@ -182,19 +223,31 @@ int sdl_flip_screen() {
 }
 
 void sdl_mouse(int* x, int* y, int* buttons) {
-    int gx = 0, gy = 0, wx = 0, wy = 0;
-    Uint32 state;
-    if (ws.window) {
-        state = SDL_GetGlobalMouseState(&gx, &gy);
-        SDL_GetWindowPosition(ws.window, &wx, &wy);
+    int mx = 0, my = 0, b = 0;
+    ::Window root, child;
+    int root_x, root_y;
+    unsigned int mask = 0;
+    if (ws.query_pointer && ws.query_pointer(ws.x_display, ws.x_window, &root, &child, &root_x,
+                                             &root_y, &mx, &my, &mask)) {
+        b = (mask & Button1Mask ? 1 : 0) | (mask & Button3Mask ? 2 : 0) |
+            (mask & Button2Mask ? 4 : 0);
     } else {
-        state = SDL_GetMouseState(&gx, &gy);
+        Uint32 state;
+        if (!ws.window || SDL_GetMouseFocus() == ws.window) {
+            state = SDL_GetMouseState(&mx, &my);
+        } else {
+            int wx = 0, wy = 0;
+            state = SDL_GetGlobalMouseState(&mx, &my);
+            SDL_GetWindowPosition(ws.window, &wx, &wy);
+            mx -= wx;
+            my -= wy;
+        }
+        b = (state & SDL_BUTTON_LMASK ? 1 : 0) | (state & SDL_BUTTON_RMASK ? 2 : 0) |
+            (state & SDL_BUTTON_MMASK ? 4 : 0);
     }
-    if (x) *x = gx - wx;
-    if (y) *y = gy - wy;
-    if (buttons)
-        *buttons = (state & SDL_BUTTON_LMASK ? 1 : 0) | (state & SDL_BUTTON_RMASK ? 2 : 0) |
-                   (state & SDL_BUTTON_MMASK ? 4 : 0);
+    if (x) *x = mx;
+    if (y) *y = my;
+    if (buttons) *buttons = b;
 }
 
 } // namespace kit
