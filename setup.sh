@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libpng-dev zlib1g-dev
-  libfontconfig-dev fontconfig fonts-ipafont-gothic timgm6mb-soundfont
+  libfontconfig-dev fontconfig fonts-ipafont-gothic fonts-dejavu-core timgm6mb-soundfont
   libgtest-dev libbenchmark-dev
   libcairo2-dev libpango1.0-dev
   xvfb xauth xfonts-base
