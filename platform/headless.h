@@ -47,7 +47,10 @@ bool headless_active();
 void headless_set_script(HeadlessScript script);
 // Ends the run after this many passes by reporting the window closed (0 = never).
 void headless_set_pass_limit(int passes);
-int headless_pass(); // the pass now running (1 in the first)
+// The pass now running (1 in the first; 0 before it). process_messages begins a
+// pass and flip_screen ends it; a frame drawn without process_messages is counted
+// by its flip_screen.
+int headless_pass();
 
 // Clock: starts at `start` and advances by 1000/60 ms per flip unless frozen.
 void headless_set_time_ms(uint32_t now);
