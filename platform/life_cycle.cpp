@@ -1,5 +1,6 @@
 // Start, pass and end of the kit: each operation goes to the SDL window or to the
 // headless driver.
+#include "assets/asset_file.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -47,6 +48,7 @@ int kit_end() {
     if (!kit_running) return 0;
     kit_running = false;
     if (!headless()) sdl_kit_end();
+    close_all_asset_files(); // and with them every archive they held open
     release_instance_lock();
     return 0;
 }

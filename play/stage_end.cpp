@@ -55,7 +55,9 @@ void cleared_frame(int stage_number) {
         play_effect(asset.kuria);
         run.end_latch = 0;
         // The balls still in play go back into the stock (test play keeps none).
-        if (loop.screen_state != SCREEN_TEST_PLAY) {
+        // Space in this same frame has already switched the screen away from
+        // test play, so the stage number says whether this is one.
+        if (loop.screen_state != SCREEN_TEST_PLAY && stage_number != TEST_PLAY_STAGE) {
             progress.ball_stock = saturated_sum(progress.ball_stock, ball_pool.balls_on_screen);
         }
     }

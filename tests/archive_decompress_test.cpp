@@ -11,11 +11,11 @@ namespace {
 
 // A block with the given escape byte and stream; the head states `unpacked` bytes.
 std::vector<uint8_t> block(uint8_t escape, const std::vector<uint8_t> &stream, uint32_t unpacked) {
-    std::vector<uint8_t> b(9);
+    std::vector<uint8_t> b(9 + stream.size());
     archive_format::write_u32(&b[0], unpacked);
-    archive_format::write_u32(&b[4], uint32_t(9 + stream.size()));
+    archive_format::write_u32(&b[4], uint32_t(b.size()));
     b[8] = escape;
-    b.insert(b.end(), stream.begin(), stream.end());
+    for (size_t i = 0; i < stream.size(); ++i) b[9 + i] = stream[i];
     return b;
 }
 

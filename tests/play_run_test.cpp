@@ -489,6 +489,17 @@ TEST_F(PlayRun, TestPlayLeavesStockAndUnlocksAloneButRaisesOverallBest) {
         EXPECT_EQ(progress.unlocked[i], 0);
 }
 
+// Space in the very frame a test play clears must not bank the balls in play:
+// test play never adds to the stock.
+TEST_F(PlayRun, SpaceInTheFrameTestPlayClearsBanksNothing) {
+    start_test_play_run(5);
+    place_ball(0, 100, 300, 2, 0);
+    loop.key_hold[KEY_SPACE] = 1;
+    frames(1, TEST_PLAY_STAGE);
+    EXPECT_EQ(loop.screen_state, SCREEN_STAGE_SELECT);
+    EXPECT_EQ(progress.ball_stock, 5);
+}
+
 TEST_F(PlayRun, TestPlayWithAnEmptyStockFiresNothingAndFails) {
     keep_one_block();
     start_test_play_run(0);
