@@ -64,7 +64,7 @@ void build_scene() {
     scene.ready = scene.background >= 0 && scene.blocks[99] >= 0 && scene.glassy[99] >= 0;
 }
 
-void draw_frame(int opacity, const ImageHandle* pieces) {
+void draw_frame(int opacity, const ImageHandle *pieces) {
     clear_screen();
     set_blend_mode(1, opacity);
     draw_image(0, 0, scene.background, 0);
@@ -76,7 +76,7 @@ void draw_frame(int opacity, const ImageHandle* pieces) {
     set_blend_mode(0, 0);
 }
 
-void frame(benchmark::State& state, const ImageHandle* pieces) {
+void frame(benchmark::State &state, const ImageHandle *pieces) {
     build_scene();
     if (!scene.ready) {
         state.SkipWithError("could not build the scene");
@@ -89,10 +89,10 @@ void frame(benchmark::State& state, const ImageHandle* pieces) {
     }
 }
 
-void BM_PlayFrame(benchmark::State& state) {
+void BM_PlayFrame(benchmark::State &state) {
     frame(state, scene.blocks);
 }
-void BM_PlayFrameAllPartlyTransparent(benchmark::State& state) {
+void BM_PlayFrameAllPartlyTransparent(benchmark::State &state) {
     frame(state, scene.glassy);
 }
 

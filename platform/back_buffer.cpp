@@ -14,7 +14,7 @@ BlendState blend;
 
 namespace {
 
-void fill_span(uint32_t* dst, int n, uint32_t colour) {
+void fill_span(uint32_t *dst, int n, uint32_t colour) {
     uint32_t op = uint32_t(blend.opacity);
     if (op >= 255)
         std::fill(dst, dst + n, colour);
@@ -40,14 +40,14 @@ uint32_t pixel_of(ColorValue c) {
 
 } // namespace
 
-void blit_mask(int x, int y, const uint8_t* mask, int w, int h, int pitch, uint32_t colour) {
+void blit_mask(int x, int y, const uint8_t *mask, int w, int h, int pitch, uint32_t colour) {
     uint32_t op = uint32_t(blend.opacity);
     if (op == 0) return;
     int cx0 = std::max(0, -x), cy0 = std::max(0, -y);
     int cx1 = std::min(w, screen_w - x), cy1 = std::min(h, screen_h - y);
     for (int py = cy0; py < cy1; ++py) {
-        const uint8_t* m = mask + size_t(py) * pitch;
-        uint32_t* dst = back_buffer + size_t(y + py) * screen_w + x;
+        const uint8_t *m = mask + size_t(py) * pitch;
+        uint32_t *dst = back_buffer + size_t(y + py) * screen_w + x;
         for (int px = cx0; px < cx1; ++px)
             if (m[px]) dst[px] = op >= 255 ? colour : blend_pixel(colour, dst[px], op);
     }
@@ -111,7 +111,7 @@ int set_draw_target(int target) {
     return target == -2 ? 0 : -1;
 }
 
-const uint32_t* headless_back_buffer() {
+const uint32_t *headless_back_buffer() {
     return back_buffer;
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-bool same_name_ignoring_ascii_case(const std::string& a, const char* b) {
+bool same_name_ignoring_ascii_case(const std::string &a, const char *b) {
     size_t i = 0;
     for (; i < a.size() && b[i]; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
@@ -26,20 +26,20 @@ bool same_name_ignoring_ascii_case(const std::string& a, const char* b) {
     return i == a.size() && !b[i];
 }
 
-bool exists(const std::string& path) {
+bool exists(const std::string &path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
 }
 
 // The name inside `folder` standing for `name`: itself when it exists, else the
 // first entry equal to it but for ASCII case; "" when there is none.
-std::string find_entry(const std::string& folder, const std::string& name) {
+std::string find_entry(const std::string &folder, const std::string &name) {
     std::string exact = folder.empty() ? name : folder == "/" ? "/" + name : folder + "/" + name;
     if (exists(exact)) return name;
-    DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+    DIR *d = opendir(folder.empty() ? "." : folder.c_str());
     if (!d) return "";
     std::string found;
-    while (dirent* e = readdir(d))
+    while (dirent *e = readdir(d))
         if (same_name_ignoring_ascii_case(name, e->d_name)) {
             found = e->d_name;
             break;
@@ -51,11 +51,11 @@ std::string find_entry(const std::string& folder, const std::string& name) {
 // Resolves a game path to a file system path. For a file about to be written the
 // last component may be missing: then the exact name is used. Answers "" when a
 // folder on the way cannot be found.
-std::string resolve(const char* game_path, bool for_writing) {
+std::string resolve(const char *game_path, bool for_writing) {
     std::vector<std::string> parts;
     std::string part;
     std::string root;
-    const char* p = game_path;
+    const char *p = game_path;
     if (*p == '/' || *p == '\\') root = "/";
     for (; *p; ++p) {
         if (*p == '\\' || *p == '/') {
@@ -80,22 +80,22 @@ std::string resolve(const char* game_path, bool for_writing) {
     return path;
 }
 
-bool writing_mode(const char* mode) {
-    for (const char* m = mode; *m; ++m)
+bool writing_mode(const char *mode) {
+    for (const char *m = mode; *m; ++m)
         if (*m == 'w' || *m == 'a' || *m == '+') return true;
     return false;
 }
 
 } // namespace
 
-FILE* open_game_file(const char* game_path, const char* mode) {
+FILE *open_game_file(const char *game_path, const char *mode) {
     if (!game_path || !mode || !*game_path) return nullptr;
     std::string path = resolve(game_path, writing_mode(mode));
     if (path.empty()) return nullptr;
     return std::fopen(path.c_str(), mode);
 }
 
-bool write_game_file(const char* game_path, const void* data, size_t size) {
+bool write_game_file(const char *game_path, const void *data, size_t size) {
     if (!game_path || !*game_path || (!data && size > 0)) return false;
     std::string target = resolve(game_path, true);
     if (target.empty()) return false;
@@ -109,7 +109,7 @@ bool write_game_file(const char* game_path, const void* data, size_t size) {
     int fd = mkstemp(name.data());
     if (fd < 0) return false;
     temp = name.data();
-    FILE* f = fdopen(fd, "wb");
+    FILE *f = fdopen(fd, "wb");
     if (!f) {
         close(fd);
         unlink(temp.c_str());

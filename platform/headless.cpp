@@ -46,7 +46,7 @@ void log_entry(LogEntry entry) {
     entry.pass = hs.pass;
     hs.log.push_back(std::move(entry));
 }
-const HeadlessInput& headless_input() {
+const HeadlessInput &headless_input() {
     return hs.input;
 }
 void headless_set_cursor(bool visible) {
@@ -125,7 +125,7 @@ void headless_use_instance_lock(bool use) {
     hs.use_lock = use;
 }
 
-const std::vector<LogEntry>& headless_log() {
+const std::vector<LogEntry> &headless_log() {
     return hs.log;
 }
 void headless_clear_log() {
@@ -134,7 +134,7 @@ void headless_clear_log() {
 
 std::vector<LogEntry> headless_log_of(LogKind kind) {
     std::vector<LogEntry> out;
-    for (const LogEntry& e : hs.log)
+    for (const LogEntry &e : hs.log)
         if (e.kind == kind) out.push_back(e);
     return out;
 }

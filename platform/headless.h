@@ -23,7 +23,7 @@ struct HeadlessInput {
 
 // Called by process_messages at the start of every pass (pass numbers from 1),
 // with the previous pass's input to change.
-using HeadlessScript = std::function<void(int pass, HeadlessInput& input)>;
+using HeadlessScript = std::function<void(int pass, HeadlessInput &input)>;
 
 enum class LogKind { image, box, text, sound, music_play, music_stop, message_box, blend };
 
@@ -62,13 +62,13 @@ void headless_queue_random(std::vector<int> values);
 // When kit_init should find another copy running (the instance lock held elsewhere).
 void headless_use_instance_lock(bool use);
 
-const std::vector<LogEntry>& headless_log();
+const std::vector<LogEntry> &headless_log();
 void headless_clear_log();
 std::vector<LogEntry> headless_log_of(LogKind kind);
 
 // The back buffer, 640 by 480 ARGB8888, row by row. Every pixel is opaque:
 // 0xFFRRGGBB (black 0xFF000000 after clear_screen); out of range answers 0.
-const uint32_t* headless_back_buffer();
+const uint32_t *headless_back_buffer();
 uint32_t headless_pixel(int x, int y);
 // The pixel value make_color(r, g, b) paints: 0xFFRRGGBB.
 constexpr uint32_t headless_rgb(int r, int g, int b) {
@@ -85,13 +85,13 @@ std::string instance_lock_path();
 
 // The scan code the game sees for a key named as SDL names it ("Z", "Return",
 // "Up"...), through the keyboard table of the SDL driver; 0 for none.
-int scan_code_for_key_name(const char* sdl_key_name);
+int scan_code_for_key_name(const char *sdl_key_name);
 // How many texts have been rendered since headless_enable (the rest came from the cache).
 int headless_text_renders();
 
 // Writes a PNG file of w by h ARGB pixels (row by row); with_alpha keeps the alpha
 // channel, otherwise the picture is RGB. For tests and tools. Answers false on failure.
-bool write_png_file(const char* path, int w, int h, const uint32_t* argb, bool with_alpha);
+bool write_png_file(const char *path, int w, int h, const uint32_t *argb, bool with_alpha);
 
 // Name of the file a handle was loaded from ("" for none).
 std::string headless_image_path(ImageHandle image);

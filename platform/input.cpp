@@ -80,7 +80,7 @@ const KeyPair key_table[] = {
 // clang-format on
 
 int dik_of(SDL_Scancode code) {
-    for (const KeyPair& k : key_table)
+    for (const KeyPair &k : key_table)
         if (k.sdl == code) return k.dik;
     return 0;
 }
@@ -90,8 +90,8 @@ int dik_of(SDL_Scancode code) {
 void sdl_key_states(uint8_t keys[256]) {
     std::memset(keys, 0, 256);
     int n = 0;
-    const Uint8* state = SDL_GetKeyboardState(&n);
-    for (const KeyPair& k : key_table)
+    const Uint8 *state = SDL_GetKeyboardState(&n);
+    for (const KeyPair &k : key_table)
         if ((k.sdl < n && state[k.sdl]) || sdl_key_tapped(k.sdl)) keys[k.dik] = 1;
 }
 
@@ -99,12 +99,12 @@ void sdl_key_states(uint8_t keys[256]) {
 
 using namespace kit;
 
-int scan_code_for_key_name(const char* sdl_key_name) {
+int scan_code_for_key_name(const char *sdl_key_name) {
     SDL_Scancode code = SDL_GetScancodeFromName(sdl_key_name);
     return code == SDL_SCANCODE_UNKNOWN ? 0 : dik_of(code);
 }
 
-int get_all_key_states(char* keys) {
+int get_all_key_states(char *keys) {
     if (!keys) return -1;
     if (headless()) {
         // The script's bytes as given, so a test can hand the game odd values.
@@ -126,7 +126,7 @@ int is_key_down(int scan_code) {
     return state[scan_code];
 }
 
-int get_mouse_position(int* x, int* y) {
+int get_mouse_position(int *x, int *y) {
     int mx = 0, my = 0;
     if (headless()) {
         mx = headless_input().mouse_x;

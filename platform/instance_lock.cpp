@@ -42,7 +42,7 @@ void release_instance_lock() {
 } // namespace kit
 
 std::string instance_lock_path() {
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    const char *dir = std::getenv("XDG_RUNTIME_DIR");
     std::string folder = dir && *dir && access(dir, W_OK) == 0 ? dir : "/tmp";
     std::string name = "zoruteka-" + std::to_string(getuid());
     // Tests and tools get a lock of their own, so that a game running beside them

@@ -53,7 +53,7 @@ int kit_end() {
     return 0;
 }
 
-int set_window_title(const char* title) {
+int set_window_title(const char *title) {
     window_title = title ? title : "";
     if (!headless()) sdl_set_window_title(window_title.c_str());
     return 0;

@@ -10,7 +10,7 @@ namespace {
 
 // The system box does not wrap: a long message would run off a small screen.
 // Long texts are shown a sentence a line, the words themselves unchanged.
-std::string wrapped_for_display(const std::string& text) {
+std::string wrapped_for_display(const std::string &text) {
     constexpr size_t long_text = 120; // bytes; about 40 Japanese characters
     if (text.size() <= long_text) return text;
     const std::string full_stop = "。";
@@ -19,7 +19,8 @@ std::string wrapped_for_display(const std::string& text) {
         if (text.compare(i, full_stop.size(), full_stop) == 0) {
             shown += full_stop;
             i += full_stop.size();
-            while (i < text.size() && text[i] == ' ') ++i;
+            while (i < text.size() && text[i] == ' ')
+                ++i;
             if (i < text.size()) shown += '\n';
         } else {
             shown += text[i++];
@@ -30,7 +31,7 @@ std::string wrapped_for_display(const std::string& text) {
 
 } // namespace
 
-void show_message_box(const char* text, const char* caption, int icon) {
+void show_message_box(const char *text, const char *caption, int icon) {
     if (!text) text = "";
     if (!caption) caption = "";
     if (kit::log_enabled()) {

@@ -48,19 +48,19 @@ ImageSlot images[max_images];
 int image_count = 0;
 
 // Whether a pixel takes part in a transparent draw.
-inline bool pixel_shows(const Picture& p, uint32_t px) {
+inline bool pixel_shows(const Picture &p, uint32_t px) {
     return p.has_alpha ? (px >> 24) != 0 : (px & 0xFFFFFFu) != 0;
 }
-inline bool pixel_opaque(const Picture& p, uint32_t px) {
+inline bool pixel_opaque(const Picture &p, uint32_t px) {
     return !p.has_alpha || (px >> 24) == 255;
 }
 
-void build_spans(Picture& p) {
+void build_spans(Picture &p) {
     p.row_spans.assign(size_t(p.h) + 1, 0);
     p.spans.clear();
     for (int y = 0; y < p.h; ++y) {
         p.row_spans[y] = uint32_t(p.spans.size());
-        const uint32_t* row = p.pixels.data() + size_t(y) * p.w;
+        const uint32_t *row = p.pixels.data() + size_t(y) * p.w;
         int x = 0;
         while (x < p.w) {
             if (!pixel_shows(p, row[x])) {
@@ -78,7 +78,7 @@ void build_spans(Picture& p) {
 }
 
 // "a\b\name.png" -> "a\b\name_a.png": "_a" before the extension of the last component.
-std::string companion_path(const std::string& path) {
+std::string companion_path(const std::string &path) {
     size_t slash = path.find_last_of("\\/");
     size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "_a";
@@ -86,7 +86,7 @@ std::string companion_path(const std::string& path) {
 }
 
 // Decodes a picture and its companion; answers the picture index or -1.
-int load_picture(const char* path) {
+int load_picture(const char *path) {
     if (!path || picture_count >= max_pictures) return -1;
     std::vector<uint8_t> bytes;
     if (!read_asset_bytes(path, bytes)) return -1;
@@ -121,12 +121,12 @@ int new_image(int picture, int x, int y, int w, int h) {
     return image_count++;
 }
 
-const ImageSlot* image_slot(int handle) {
+const ImageSlot *image_slot(int handle) {
     if (handle < 0 || handle >= image_count || images[handle].picture < 0) return nullptr;
     return &images[handle];
 }
 
-void copy_row(uint32_t* dst, const uint32_t* src, int n, uint32_t op) {
+void copy_row(uint32_t *dst, const uint32_t *src, int n, uint32_t op) {
     if (op >= 255) {
         for (int i = 0; i < n; ++i)
             dst[i] = src[i] | 0xFF000000u;
@@ -136,7 +136,7 @@ void copy_row(uint32_t* dst, const uint32_t* src, int n, uint32_t op) {
     }
 }
 
-void alpha_row(uint32_t* dst, const uint32_t* src, int n, uint32_t op) {
+void alpha_row(uint32_t *dst, const uint32_t *src, int n, uint32_t op) {
     for (int i = 0; i < n; ++i) {
         uint32_t a = effective_alpha(src[i] >> 24, op);
         if (a == 255)
@@ -146,8 +146,8 @@ void alpha_row(uint32_t* dst, const uint32_t* src, int n, uint32_t op) {
     }
 }
 
-void draw_piece(int x, int y, const ImageSlot& s, int transparent) {
-    const Picture& p = *pictures[s.picture];
+void draw_piece(int x, int y, const ImageSlot &s, int transparent) {
+    const Picture &p = *pictures[s.picture];
     uint32_t op = uint32_t(blend.opacity);
     if (op == 0) return;
     // Visible part of the piece, in piece coordinates.
@@ -156,16 +156,16 @@ void draw_piece(int x, int y, const ImageSlot& s, int transparent) {
     if (cx0 >= cx1 || cy0 >= cy1) return;
     for (int py = cy0; py < cy1; ++py) {
         int sy = s.y + py;
-        const uint32_t* src_row = p.pixels.data() + size_t(sy) * p.w;
+        const uint32_t *src_row = p.pixels.data() + size_t(sy) * p.w;
         int lo = s.x + cx0, hi = s.x + cx1; // picture columns to draw
         // Screen pixel of picture column lo.
-        uint32_t* dst = back_buffer + size_t(y + py) * screen_w + (x + cx0);
+        uint32_t *dst = back_buffer + size_t(y + py) * screen_w + (x + cx0);
         if (!transparent) {
             copy_row(dst, src_row + lo, hi - lo, op);
             continue;
         }
-        const Span* sp = p.spans.data() + p.row_spans[sy];
-        const Span* end = p.spans.data() + p.row_spans[sy + 1];
+        const Span *sp = p.spans.data() + p.row_spans[sy];
+        const Span *end = p.spans.data() + p.row_spans[sy + 1];
         for (; sp != end && sp->x1 <= lo; ++sp) {
         }
         for (; sp != end && sp->x0 < hi; ++sp) {
@@ -188,7 +188,7 @@ void log_image(int handle, int x, int y, int transparent) {
     e.transparent = transparent;
     e.blend_mode = blend.mode;
     e.blend_opacity = blend.opacity;
-    const ImageSlot* s = image_slot(handle);
+    const ImageSlot *s = image_slot(handle);
     if (s) {
         e.x2 = x + s->w;
         e.y2 = y + s->h;
@@ -200,16 +200,16 @@ void log_image(int handle, int x, int y, int transparent) {
 } // namespace
 
 void reset_images() {
-    for (auto& p : pictures)
+    for (auto &p : pictures)
         p.reset();
     picture_count = 0;
-    for (auto& s : images)
+    for (auto &s : images)
         s = ImageSlot{};
     image_count = 0;
 }
 
 std::string image_path(int handle) {
-    const ImageSlot* s = image_slot(handle);
+    const ImageSlot *s = image_slot(handle);
     return s ? pictures[s->picture]->path : std::string();
 }
 
@@ -217,14 +217,14 @@ std::string image_path(int handle) {
 
 using namespace kit;
 
-ImageHandle load_image(const char* path, int) {
+ImageHandle load_image(const char *path, int) {
     int pic = load_picture(path);
     if (pic < 0) return -1;
     return new_image(pic, 0, 0, pictures[pic]->w, pictures[pic]->h);
 }
 
-int load_tile_sheet(const char* path, int pieces, int columns, int rows, int w, int h,
-                    ImageHandle* handles, int) {
+int load_tile_sheet(const char *path, int pieces, int columns, int rows, int w, int h,
+                    ImageHandle *handles, int) {
     if (!handles || pieces <= 0) return -1;
     for (int i = 0; i < pieces; ++i)
         handles[i] = -1;
@@ -233,7 +233,7 @@ int load_tile_sheet(const char* path, int pieces, int columns, int rows, int w, 
         return -1;
     int pic = load_picture(path);
     if (pic < 0) return -1;
-    const Picture& p = *pictures[pic];
+    const Picture &p = *pictures[pic];
     // Every piece asked for must lie inside the picture.
     int last_row = (pieces - 1) / columns;
     int used_columns = pieces < columns ? pieces : columns;
@@ -248,7 +248,7 @@ int load_tile_sheet(const char* path, int pieces, int columns, int rows, int w, 
 }
 
 int draw_image(int x, int y, ImageHandle image, int transparent) {
-    const ImageSlot* s = image_slot(image);
+    const ImageSlot *s = image_slot(image);
     if (!s) return -1;
     log_image(image, x, y, transparent);
     draw_piece(x, y, *s, transparent);

@@ -26,7 +26,7 @@ int set_window_icon(int resource_id);    // 101 = the game's own icon
 int kit_init();                          // -1: no window, or another copy is running
 int set_draw_target(int target);         // -2 = the back buffer
 int set_font_thickness(int thickness);   // 9 = heavy, the game's only face
-int set_window_title(const char* title); // UTF-8
+int set_window_title(const char *title); // UTF-8
 // Once per pass, first: answers non-zero once the window has been closed. While
 // the window is not the focused one it does not return (the game pauses).
 int process_messages();
@@ -40,11 +40,11 @@ int flip_screen();
 // ---- Pictures -------------------------------------------------------------------
 // Both loaders read PNGs through the asset file layer and take alpha from a
 // companion picture named like the file with "_a" before the extension when one exists.
-ImageHandle load_image(const char* path, int flags = 0);
+ImageHandle load_image(const char *path, int flags = 0);
 // Cuts `pieces` pieces of w by h, left to right then top to bottom, `columns` across.
 // Fills handles[0..pieces-1] (-1 each when the load fails); answers 0 or -1.
-int load_tile_sheet(const char* path, int pieces, int columns, int rows, int w, int h,
-                    ImageHandle* handles, int flags = 0);
+int load_tile_sheet(const char *path, int pieces, int columns, int rows, int w, int h,
+                    ImageHandle *handles, int flags = 0);
 // Top-left at (x, y). transparent 1: the picture's alpha channel, or for a picture
 // without one, pure black skipped; 0: the whole rectangle.
 int draw_image(int x, int y, ImageHandle image, int transparent);
@@ -57,16 +57,16 @@ ColorValue make_color(int r, int g, int b);
 int draw_box(int x1, int y1, int x2, int y2, ColorValue colour, int fill);
 // The game font, 16 pixels, top-left placed. UTF-8. The edge colour is accepted
 // for the kit's sake; the game's face has no edge.
-int draw_text(int x, int y, const char* text, ColorValue colour, ColorValue edge_colour = 0);
+int draw_text(int x, int y, const char *text, ColorValue colour, ColorValue edge_colour = 0);
 // printf-style, at most 1023 bytes after formatting.
-int draw_text_format(int x, int y, ColorValue colour, const char* format, ...)
+int draw_text_format(int x, int y, ColorValue colour, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
 
 // ---- Input ----------------------------------------------------------------------
 // 256 bytes by DirectInput scan code, 1 = down.
-int get_all_key_states(char* keys);
-int is_key_down(int scan_code); // live state, 1 while down
-int get_mouse_position(int* x, int* y); // relative to the drawing area, not clamped
+int get_all_key_states(char *keys);
+int is_key_down(int scan_code);         // live state, 1 while down
+int get_mouse_position(int *x, int *y); // relative to the drawing area, not clamped
 int get_mouse_buttons();                // 1 left, 2 right, 4 middle
 int set_mouse_cursor_visible(int visible);
 
@@ -89,23 +89,23 @@ uint32_t get_time_ms();
 int get_random(int n); // uniform over 0..n inclusive
 
 // ---- Sound and music -------------------------------------------------------------
-SoundHandle load_sound(const char* path, int voices, int unused = -1);
+SoundHandle load_sound(const char *path, int voices, int unused = -1);
 int play_sound(SoundHandle sound, int play_type, int from_start); // the game: (h, 1, 1)
 int is_sound_playing(SoundHandle sound); // 1 playing, 0 finished, -1 no such sound
-MusicHandle load_music(const char* path);
+MusicHandle load_music(const char *path);
 int play_music(MusicHandle music, int play_type); // 3 = loop; stops any other music
 int stop_music(MusicHandle music);
 
 // ---- Message boxes -----------------------------------------------------------------
 enum MessageBoxIcon { BOX_ERROR = 1, BOX_INFORMATION = 2 };
 // Modal, one OK button, no owner window. Returns when it is closed.
-void show_message_box(const char* text, const char* caption, int icon);
+void show_message_box(const char *text, const char *caption, int icon);
 
 // ---- Files (the save file and the stage files; never the asset archive) -----------
 // A game path uses "\" between folders and is relative to the working folder.
 // Where no file has the exact name, an existing one whose name differs only in the
 // case of ASCII letters is used. Modes are stdio's ("rb", "wb").
-FILE* open_game_file(const char* game_path, const char* mode);
+FILE *open_game_file(const char *game_path, const char *mode);
 // Writes a whole file so that it is either fully replaced or left as it was:
 // a temporary file in the same folder, flushed, then renamed over the old one.
-bool write_game_file(const char* game_path, const void* data, size_t size);
+bool write_game_file(const char *game_path, const void *data, size_t size);

@@ -50,7 +50,7 @@ inline uint32_t effective_alpha(uint32_t src_alpha, uint32_t op) {
 
 // Paints a single-colour mask (1 byte per pixel, non-zero = set) at (x, y),
 // clipped, blended under the blend state. Used by text.
-void blit_mask(int x, int y, const uint8_t* mask, int w, int h, int pitch, uint32_t colour);
+void blit_mask(int x, int y, const uint8_t *mask, int w, int h, int pitch, uint32_t colour);
 
 // ---- Pictures ----
 void reset_images();
@@ -81,7 +81,7 @@ int sdl_kit_init();
 int sdl_kit_end();
 int sdl_process_messages();
 int sdl_flip_screen();
-void sdl_set_window_title(const char* title);
+void sdl_set_window_title(const char *title);
 void sdl_set_cursor_visible(bool visible);
 // Whether a key (SDL scancode) went down since the pass began (platform/window.cpp).
 bool sdl_key_tapped(int scancode);
@@ -95,13 +95,13 @@ void seed_random(uint32_t seed);
 void reset_random_queue();
 
 // Headless driver (platform/headless.cpp).
-const HeadlessInput& headless_input();
+const HeadlessInput &headless_input();
 void headless_set_cursor(bool visible);
 bool headless_lock_wanted();
 uint32_t headless_time();
 int headless_process_messages();
 int headless_flip_screen();
-void sdl_mouse(int* x, int* y, int* buttons);
+void sdl_mouse(int *x, int *y, int *buttons);
 // kit_init has run and kit_end has not.
 extern bool kit_running;
 

@@ -13,13 +13,13 @@ namespace kit {
 namespace {
 
 struct MemoryReader {
-    const uint8_t* bytes;
+    const uint8_t *bytes;
     size_t size;
     size_t pos;
 };
 
 void read_from_memory(png_structp png, png_bytep out, png_size_t n) {
-    auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    auto *r = static_cast<MemoryReader *>(png_get_io_ptr(png));
     if (n > r->size - r->pos) png_error(png, "picture data ends early");
     std::memcpy(out, r->bytes + r->pos, n);
     r->pos += n;
@@ -33,7 +33,7 @@ void quiet_warning(png_structp, png_const_charp) {}
 
 } // namespace
 
-bool decode_png(const uint8_t* bytes, size_t size, DecodedPicture& out) {
+bool decode_png(const uint8_t *bytes, size_t size, DecodedPicture &out) {
     if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return false;
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
@@ -46,7 +46,7 @@ bool decode_png(const uint8_t* bytes, size_t size, DecodedPicture& out) {
     MemoryReader reader{bytes, size, 0};
     // Kept outside the setjmp frame so a longjmp cannot leave them stale.
     static thread_local std::vector<png_bytep> rows;
-    DecodedPicture& pic = out;
+    DecodedPicture &pic = out;
     pic = DecodedPicture{};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -97,9 +97,9 @@ bool decode_png(const uint8_t* bytes, size_t size, DecodedPicture& out) {
 
 } // namespace kit
 
-bool write_png_file(const char* path, int w, int h, const uint32_t* argb, bool with_alpha) {
+bool write_png_file(const char *path, int w, int h, const uint32_t *argb, bool with_alpha) {
     if (!path || !argb || w <= 0 || h <= 0) return false;
-    FILE* f = std::fopen(path, "wb");
+    FILE *f = std::fopen(path, "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, kit::quiet_error,
                                               kit::quiet_warning);
@@ -122,7 +122,7 @@ bool write_png_file(const char* path, int w, int h, const uint32_t* argb, bool w
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < h; ++y) {
-        uint8_t* o = row.data();
+        uint8_t *o = row.data();
         for (int x = 0; x < w; ++x) {
             uint32_t p = argb[size_t(y) * w + x];
             *o++ = uint8_t(p >> 16);

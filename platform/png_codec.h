@@ -18,6 +18,6 @@ struct DecodedPicture {
 };
 
 // Answers false for anything that is not a whole, sane PNG.
-bool decode_png(const uint8_t* bytes, size_t size, DecodedPicture& out);
+bool decode_png(const uint8_t *bytes, size_t size, DecodedPicture &out);
 
 } // namespace kit

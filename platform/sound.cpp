@@ -36,7 +36,7 @@ struct SoundSlot {
     std::string path;
     int voices = 0;
     int passes = 0;
-    Mix_Chunk* chunk = nullptr;
+    Mix_Chunk *chunk = nullptr;
     int first_channel = 0;
     int next_voice = 0;
     int start_pass[max_voices] = {};
@@ -47,8 +47,8 @@ struct MusicSlot {
     bool used = false;
     std::string path;
     std::vector<uint8_t> bytes; // the mixer reads the music from here while it plays
-    Mix_Music* music = nullptr;
-    std::shared_future<Mix_Music*> loading; // until collected by ready_music
+    Mix_Music *music = nullptr;
+    std::shared_future<Mix_Music *> loading; // until collected by ready_music
 };
 
 SoundSlot sounds[max_sounds];
@@ -59,10 +59,10 @@ int playing_music = -1;
 int channels_in_use = 0;
 bool audio_open = false;
 
-std::shared_future<Mix_Music*> last_music_load;
+std::shared_future<Mix_Music *> last_music_load;
 
 // The slot's music once its background load has finished.
-Mix_Music* ready_music(MusicSlot& m) {
+Mix_Music *ready_music(MusicSlot &m) {
     if (m.loading.valid()) {
         m.music = m.loading.get();
         m.loading = {};
@@ -70,19 +70,19 @@ Mix_Music* ready_music(MusicSlot& m) {
     return m.music;
 }
 
-SoundSlot* sound_slot(int h) {
+SoundSlot *sound_slot(int h) {
     return h >= 0 && h < sound_count && sounds[h].used ? &sounds[h] : nullptr;
 }
-MusicSlot* music_slot(int h) {
+MusicSlot *music_slot(int h) {
     return h >= 0 && h < music_count && musics[h].used ? &musics[h] : nullptr;
 }
 
 // Length in passes of a WAV, or -1 when it is not one SDL can read.
-int wav_passes(const std::vector<uint8_t>& bytes) {
+int wav_passes(const std::vector<uint8_t> &bytes) {
     SDL_AudioSpec spec;
-    Uint8* buf = nullptr;
+    Uint8 *buf = nullptr;
     Uint32 len = 0;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return -1;
     SDL_FreeWAV(buf);
     int frame_bytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
@@ -91,12 +91,12 @@ int wav_passes(const std::vector<uint8_t>& bytes) {
     return int((frames * 60 + uint64_t(spec.freq) - 1) / uint64_t(spec.freq));
 }
 
-bool file_exists(const char* path) {
+bool file_exists(const char *path) {
     struct stat st;
     return stat(path, &st) == 0;
 }
 
-void log_sound(LogKind kind, int handle, const std::string& path) {
+void log_sound(LogKind kind, int handle, const std::string &path) {
     if (!log_enabled()) return;
     LogEntry e;
     e.kind = kind;
@@ -124,9 +124,9 @@ bool open_audio() {
     Mix_Init(MIX_INIT_MID);
     // MIDI goes through fluidsynth with a General MIDI soundfont: the small TimGM6mb
     // loads five times faster than the large FluidR3, else whatever the system chose.
-    const char* candidates[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2",
+    const char *candidates[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2",
                                 "/usr/share/sounds/sf2/default-GM.sf2"};
-    for (const char* c : candidates)
+    for (const char *c : candidates)
         if (file_exists(c)) {
             Mix_SetSoundFonts(c);
             break;
@@ -150,11 +150,11 @@ void reset_sounds() {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
     }
-    for (SoundSlot& s : sounds) {
+    for (SoundSlot &s : sounds) {
         if (s.chunk) Mix_FreeChunk(s.chunk);
         s = SoundSlot{};
     }
-    for (MusicSlot& m : musics) {
+    for (MusicSlot &m : musics) {
         if (ready_music(m)) Mix_FreeMusic(m.music);
         m = MusicSlot{};
     }
@@ -166,7 +166,7 @@ void reset_sounds() {
 }
 
 int sound_passes(int h) {
-    SoundSlot* s = sound_slot(h);
+    SoundSlot *s = sound_slot(h);
     return s ? s->passes : 0;
 }
 
@@ -174,7 +174,7 @@ int sound_passes(int h) {
 
 using namespace kit;
 
-SoundHandle load_sound(const char* path, int voices, int) {
+SoundHandle load_sound(const char *path, int voices, int) {
     if (!path || sound_count >= max_sounds) return -1;
     std::vector<uint8_t> bytes;
     if (!read_asset_bytes(path, bytes) || bytes.empty()) return -1;
@@ -186,7 +186,7 @@ SoundHandle load_sound(const char* path, int voices, int) {
     s.voices = voices < 1 ? 1 : voices > max_voices ? max_voices : voices;
     s.passes = passes;
     if (!headless() && audio_open) {
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+        SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
         s.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!s.chunk) return -1;
         s.first_channel = channels_in_use;
@@ -198,7 +198,7 @@ SoundHandle load_sound(const char* path, int voices, int) {
 }
 
 int play_sound(SoundHandle sound, int, int) {
-    SoundSlot* s = sound_slot(sound);
+    SoundSlot *s = sound_slot(sound);
     if (!s) return -1;
     int v = s->next_voice;
     s->next_voice = (v + 1) % s->voices;
@@ -210,7 +210,7 @@ int play_sound(SoundHandle sound, int, int) {
 }
 
 int is_sound_playing(SoundHandle sound) {
-    SoundSlot* s = sound_slot(sound);
+    SoundSlot *s = sound_slot(sound);
     if (!s) return -1;
     if (s->chunk) {
         for (int v = 0; v < s->voices; ++v) {
@@ -224,7 +224,7 @@ int is_sound_playing(SoundHandle sound) {
     return 0;
 }
 
-MusicHandle load_music(const char* path) {
+MusicHandle load_music(const char *path) {
     if (!path || music_count >= max_music) return -1;
     MusicSlot m;
     if (!read_asset_bytes(path, m.bytes)) return -1;
@@ -234,11 +234,11 @@ MusicHandle load_music(const char* path) {
     m.path = path;
     musics[music_count] = std::move(m);
     if (!headless() && audio_open) {
-        const std::vector<uint8_t>& bytes = musics[music_count].bytes;
-        std::shared_future<Mix_Music*> before = last_music_load;
-        last_music_load = std::async(std::launch::async, [&bytes, before]() -> Mix_Music* {
+        const std::vector<uint8_t> &bytes = musics[music_count].bytes;
+        std::shared_future<Mix_Music *> before = last_music_load;
+        last_music_load = std::async(std::launch::async, [&bytes, before]() -> Mix_Music * {
                               if (before.valid()) before.wait();
-                              SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+                              SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
                               return rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
                           }).share();
         musics[music_count].loading = last_music_load;
@@ -247,7 +247,7 @@ MusicHandle load_music(const char* path) {
 }
 
 int play_music(MusicHandle music, int play_type) {
-    MusicSlot* m = music_slot(music);
+    MusicSlot *m = music_slot(music);
     if (!m) return -1;
     log_sound(LogKind::music_play, music, m->path);
     if (ready_music(*m)) {
@@ -259,7 +259,7 @@ int play_music(MusicHandle music, int play_type) {
 }
 
 int stop_music(MusicHandle music) {
-    MusicSlot* m = music_slot(music);
+    MusicSlot *m = music_slot(music);
     if (!m) return -1;
     log_sound(LogKind::music_stop, music, m->path);
     if (playing_music == music) {
@@ -270,7 +270,7 @@ int stop_music(MusicHandle music) {
 }
 
 std::string headless_sound_path(SoundHandle sound) {
-    SoundSlot* s = sound_slot(sound);
+    SoundSlot *s = sound_slot(sound);
     return s ? s->path : std::string();
 }
 

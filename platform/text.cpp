@@ -31,7 +31,7 @@ struct TextMask {
 };
 
 struct TextState {
-    TTF_Font* font = nullptr;
+    TTF_Font *font = nullptr;
     bool tried = false;
     int thickness = 9;
     TextMask cache[cache_size];
@@ -41,21 +41,21 @@ struct TextState {
 
 TextState ts;
 
-std::string find_font_file(int* index) {
+std::string find_font_file(int *index) {
     std::string file;
     if (!FcInit()) return file;
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("ＭＳ ゴシック"));
-    FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcPattern *pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8 *>("ＭＳ ゴシック"));
+    FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8 *>("ja"));
     FcPatternAddDouble(pat, FC_PIXEL_SIZE, font_pixels);
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    FcPattern *match = FcFontMatch(nullptr, pat, &result);
     if (match) {
-        FcChar8* path = nullptr;
+        FcChar8 *path = nullptr;
         if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
-            file = reinterpret_cast<const char*>(path);
+            file = reinterpret_cast<const char *>(path);
         int i = 0;
         if (FcPatternGetInteger(match, FC_INDEX, 0, &i) == FcResultMatch) *index = i;
         FcPatternDestroy(match);
@@ -65,7 +65,7 @@ std::string find_font_file(int* index) {
     return file;
 }
 
-TTF_Font* font() {
+TTF_Font *font() {
     if (ts.font || ts.tried) return ts.font;
     ts.tried = true;
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
@@ -80,19 +80,19 @@ TTF_Font* font() {
 }
 
 // The cached mask of a text, rendering it when it is not there.
-const TextMask* mask_of(const char* text) {
-    for (TextMask& m : ts.cache)
+const TextMask *mask_of(const char *text) {
+    for (TextMask &m : ts.cache)
         if (m.last_use && m.text == text) {
             m.last_use = ++ts.clock;
             return &m;
         }
-    TTF_Font* f = font();
+    TTF_Font *f = font();
     if (!f) return nullptr;
-    SDL_Surface* s = TTF_RenderUTF8_Solid(f, text, SDL_Color{255, 255, 255, 255});
+    SDL_Surface *s = TTF_RenderUTF8_Solid(f, text, SDL_Color{255, 255, 255, 255});
     if (!s) return nullptr;
     ++ts.renders;
-    TextMask* slot = &ts.cache[0];
-    for (TextMask& m : ts.cache)
+    TextMask *slot = &ts.cache[0];
+    for (TextMask &m : ts.cache)
         if (m.last_use < slot->last_use) slot = &m;
     slot->text = text;
     slot->w = s->w;
@@ -101,7 +101,7 @@ const TextMask* mask_of(const char* text) {
     SDL_LockSurface(s);
     // An 8-bit surface: palette entry 0 is the background.
     for (int y = 0; y < s->h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch;
+        const uint8_t *row = static_cast<const uint8_t *>(s->pixels) + size_t(y) * s->pitch;
         for (int x = 0; x < s->w; ++x)
             slot->mask[size_t(y) * s->w + x] = row[x] ? 1 : 0;
     }
@@ -112,7 +112,7 @@ const TextMask* mask_of(const char* text) {
 }
 
 // A text cut at the buffer's end may end inside a UTF-8 character: drop that piece.
-void trim_broken_character(char* text) {
+void trim_broken_character(char *text) {
     size_t len = std::strlen(text);
     size_t start = len;
     while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80)
@@ -126,7 +126,7 @@ void trim_broken_character(char* text) {
 } // namespace
 
 void reset_text_cache() {
-    for (TextMask& m : ts.cache)
+    for (TextMask &m : ts.cache)
         m = TextMask{};
     ts.clock = 0;
     ts.renders = 0;
@@ -152,7 +152,7 @@ int set_font_thickness(int thickness) {
     return 0;
 }
 
-int draw_text(int x, int y, const char* text, ColorValue colour, ColorValue) {
+int draw_text(int x, int y, const char *text, ColorValue colour, ColorValue) {
     if (!text) return -1;
     if (log_enabled()) {
         LogEntry e;
@@ -166,13 +166,13 @@ int draw_text(int x, int y, const char* text, ColorValue colour, ColorValue) {
         log_entry(std::move(e));
     }
     if (!*text) return 0;
-    const TextMask* m = mask_of(text);
+    const TextMask *m = mask_of(text);
     if (!m) return -1;
     blit_mask(x, y, m->mask.data(), m->w, m->h, m->w, 0xFF000000u | (uint32_t(colour) & 0xFFFFFF));
     return 0;
 }
 
-int draw_text_format(int x, int y, ColorValue colour, const char* format, ...) {
+int draw_text_format(int x, int y, ColorValue colour, const char *format, ...) {
     if (!format) return -1;
     char buffer[1024];
     va_list args;

@@ -18,7 +18,7 @@
 
 namespace kit {
 
-SDL_Surface* make_window_icon();
+SDL_Surface *make_window_icon();
 bool open_audio();
 
 namespace {
@@ -30,12 +30,12 @@ constexpr int resync_frames = 4;
 // XQueryPointer, taken from the X library SDL has already loaded: it answers the
 // pointer relative to our window wherever it is on the screen, which SDL's own
 // global mouse state does not keep up to date on every X server.
-using QueryPointer = int (*)(Display*, ::Window, ::Window*, ::Window*, int*, int*, int*, int*,
-                             unsigned int*);
+using QueryPointer = int (*)(Display *, ::Window, ::Window *, ::Window *, int *, int *, int *,
+                             int *, unsigned int *);
 
 struct WindowState {
-    SDL_Window* window = nullptr;
-    Display* x_display = nullptr;
+    SDL_Window *window = nullptr;
+    Display *x_display = nullptr;
     ::Window x_window = 0;
     QueryPointer query_pointer = nullptr;
     // Keys pressed since the last pass began: a tap shorter than a pass still counts.
@@ -52,13 +52,13 @@ struct WindowState {
 
 WindowState ws;
 
-const char* title_or_default() {
+const char *title_or_default() {
     return window_title.empty() ? "ゾルテカ" : window_title.c_str();
 }
 
 void present() {
     if (!ws.window) return;
-    SDL_Surface* surface = SDL_GetWindowSurface(ws.window);
+    SDL_Surface *surface = SDL_GetWindowSurface(ws.window);
     if (!surface) return;
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
@@ -66,7 +66,7 @@ void present() {
         int w = surface->w < screen_w ? surface->w : screen_w;
         int h = surface->h < screen_h ? surface->h : screen_h;
         for (int y = 0; y < h; ++y)
-            std::memcpy(static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch,
+            std::memcpy(static_cast<uint8_t *>(surface->pixels) + size_t(y) * surface->pitch,
                         back_buffer + size_t(y) * screen_w, size_t(w) * 4);
     } else if (surface->w >= screen_w && surface->h >= screen_h) {
         SDL_ConvertPixels(screen_w, screen_h, SDL_PIXELFORMAT_ARGB8888, back_buffer, screen_w * 4,
@@ -109,14 +109,14 @@ void find_x_pointer_query() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(ws.window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-    void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    void *lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (!lib) return;
     ws.query_pointer = reinterpret_cast<QueryPointer>(dlsym(lib, "XQueryPointer"));
     ws.x_display = info.info.x11.display;
     ws.x_window = info.info.x11.window;
 }
 
-void handle_event(const SDL_Event& e) {
+void handle_event(const SDL_Event &e) {
     if (e.type == SDL_QUIT) ws.closed = true;
     if (e.type == SDL_KEYDOWN && e.key.keysym.scancode < SDL_NUM_SCANCODES)
         ws.tapped[e.key.keysym.scancode] = true;
@@ -152,8 +152,8 @@ int sdl_kit_init() {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return -1;
     // With no display SDL falls back to drawing off screen: a game nobody can see
     // should not start unless that was asked for by name.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char *driver = SDL_GetCurrentVideoDriver();
+    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (!SDL_strcmp(driver, "offscreen") || !SDL_strcmp(driver, "dummy")) &&
         !(asked && !SDL_strcmp(asked, driver))) {
         SDL_Quit();
@@ -168,7 +168,7 @@ int sdl_kit_init() {
         SDL_Quit();
         return -1;
     }
-    if (SDL_Surface* icon = make_window_icon()) {
+    if (SDL_Surface *icon = make_window_icon()) {
         SDL_SetWindowIcon(ws.window, icon);
         SDL_FreeSurface(icon);
     }
@@ -190,7 +190,7 @@ int sdl_kit_end() {
     return 0;
 }
 
-void sdl_set_window_title(const char* title) {
+void sdl_set_window_title(const char *title) {
     if (ws.window) SDL_SetWindowTitle(ws.window, title);
 }
 
@@ -228,7 +228,7 @@ int sdl_flip_screen() {
     return 0;
 }
 
-void sdl_mouse(int* x, int* y, int* buttons) {
+void sdl_mouse(int *x, int *y, int *buttons) {
     int mx = 0, my = 0, b = 0;
     ::Window root, child;
     int root_x, root_y;

@@ -4,9 +4,10 @@
 AssetTable asset;
 
 void reset_asset_table() {
-    ImageHandle* first = reinterpret_cast<ImageHandle*>(&asset);
+    ImageHandle *first = reinterpret_cast<ImageHandle *>(&asset);
     static_assert(sizeof(AssetTable) % sizeof(int) == 0);
-    for (size_t i = 0; i < sizeof(AssetTable) / sizeof(int); ++i) first[i] = -1;
+    for (size_t i = 0; i < sizeof(AssetTable) / sizeof(int); ++i)
+        first[i] = -1;
 }
 
 static void load_pictures() {

@@ -2,7 +2,7 @@
 #include "platform/platform.h"
 #include "shell/loop_state.h"
 
-void update_key_holds(int* counters) {
+void update_key_holds(int *counters) {
     char keys[256] = {};
     get_all_key_states(keys);
     for (int code = 0; code < 256; ++code) {

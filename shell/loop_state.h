@@ -39,4 +39,4 @@ inline bool mouse_has_moved() {
 }
 
 // Each pass: a counter goes up while its key's snapshot byte is exactly 1, else to 0.
-void update_key_holds(int* counters);
+void update_key_holds(int *counters);

@@ -1,4 +1,6 @@
 // ゾルテカ: the executable. The command line is ignored.
 #include "shell/game.h"
 
-int main() { return game_main(); }
+int main() {
+    return game_main();
+}

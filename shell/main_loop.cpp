@@ -1,8 +1,8 @@
 // Start-up and the main loop: one pass per displayed frame until Escape, the
 // window closing, or a damaged data file ends the program.
 #include "assets/asset_file.h"
-#include "play/run_state.h"
 #include "platform/platform.h"
+#include "play/run_state.h"
 #include "shell/asset_table.h"
 #include "shell/game.h"
 #include "shell/loop_state.h"
@@ -39,7 +39,8 @@ void start_game() {
     run.hud_colour = make_color(255, 0, 0);
     load_assets();
     load_progress();
-    for (int& cell : stages.editor.editor_grid) cell = -1;
+    for (int &cell : stages.editor.editor_grid)
+        cell = -1;
     loop.screen_state = SCREEN_OPENING;
 }
 
@@ -60,12 +61,23 @@ void read_mouse() {
 // pass in which it hands over.
 void run_screen_handler() {
     switch (loop.screen_state) {
-    case SCREEN_OPENING: opening_frame(); break;
-    case SCREEN_TITLE: title_frame(); break;
-    case SCREEN_SETTINGS: settings_frame(); break;
-    case SCREEN_STAGE_SELECT: stage_select_frame(); break;
-    case SCREEN_EDITOR: editor_frame(); break;
-    default: break;
+    case SCREEN_OPENING:
+        opening_frame();
+        break;
+    case SCREEN_TITLE:
+        title_frame();
+        break;
+    case SCREEN_SETTINGS:
+        settings_frame();
+        break;
+    case SCREEN_STAGE_SELECT:
+        stage_select_frame();
+        break;
+    case SCREEN_EDITOR:
+        editor_frame();
+        break;
+    default:
+        break;
     }
 }
 
@@ -99,7 +111,9 @@ bool run_pass() {
 
 } // namespace
 
-void end_program(int exit_code) { throw ProgramEnd{exit_code}; }
+void end_program(int exit_code) {
+    throw ProgramEnd{exit_code};
+}
 
 void show_fatal_data_error() {
     show_message_box("プログラムデータが破損しているか、プログラムデータが存在しません。"
@@ -113,7 +127,7 @@ int game_main() {
         start_game();
         while (run_pass()) {
         }
-    } catch (const ProgramEnd& end) {
+    } catch (const ProgramEnd &end) {
         kit_end();
         return end.exit_code;
     }

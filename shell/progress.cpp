@@ -8,11 +8,13 @@
 
 namespace {
 
-constexpr const char* SAVE_FILE = "プログラム\\save.pack";
+constexpr const char *SAVE_FILE = "プログラム\\save.pack";
 
 // Replaces the save file whole, so a crash or a full disk half-way through
 // never leaves the player with a broken save; answers whether it was written.
-bool write_save_file() { return write_game_file(SAVE_FILE, &progress, sizeof progress); }
+bool write_save_file() {
+    return write_game_file(SAVE_FILE, &progress, sizeof progress);
+}
 
 void tell_save_failed() {
     show_message_box("セーブできませんでした。", "エラー", BOX_ERROR);
@@ -21,7 +23,7 @@ void tell_save_failed() {
 } // namespace
 
 void load_progress() {
-    FILE* file = open_game_file(SAVE_FILE, "rb");
+    FILE *file = open_game_file(SAVE_FILE, "rb");
     if (!file) {
         show_message_box("セーブデータが不正か、セーブデータが存在しません。データを初期化します。",
                          "エラー", BOX_ERROR);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* USER_STAGE_FILE = "プログラム\\su01.pack";
+constexpr const char *USER_STAGE_FILE = "プログラム\\su01.pack";
 constexpr int MAX_SPEED = 7;
 constexpr int MAX_HALF_WIDTH = 190;
 
@@ -24,8 +24,8 @@ int clamp(int value, int low, int high) {
 
 } // namespace
 
-void load_stage_file(const char* path) {
-    FILE* file = open_game_file(path, "rb");
+void load_stage_file(const char *path) {
+    FILE *file = open_game_file(path, "rb");
     if (!file) damaged_data();
     // A short file fills only the front; the marker then keeps its last value.
     size_t read = std::fread(&stages.editor, 1, sizeof stages.editor, file);
@@ -36,14 +36,14 @@ void load_stage_file(const char* path) {
 }
 
 bool load_user_stage() {
-    FILE* file = open_game_file(USER_STAGE_FILE, "rb");
+    FILE *file = open_game_file(USER_STAGE_FILE, "rb");
     if (!file) return false;
     size_t read = std::fread(&stages.user_stage_buffer, 1, sizeof stages.user_stage_buffer, file);
     (void)read;
     std::fclose(file);
     // A hand-edited file could hold a width that stalls the paddle drawing or a
     // speed that stops the balls; take them into the editor's own ranges.
-    UserStageFile& user = stages.user_stage_buffer;
+    UserStageFile &user = stages.user_stage_buffer;
     user.speed = clamp(user.speed, 1, MAX_SPEED);
     user.half_width = clamp(user.half_width, 0, MAX_HALF_WIDTH);
     return true;

@@ -9,7 +9,9 @@
 constexpr int GRID_SIZE = 19;
 constexpr int GRID_CELLS = GRID_SIZE * GRID_SIZE;
 
-inline int cell_index(int column, int row) { return column * GRID_SIZE + row; }
+inline int cell_index(int column, int row) {
+    return column * GRID_SIZE + row;
+}
 
 // A catalogue stage file as read: the grid and its validity marker (must be 1).
 struct EditorStageRecord {
@@ -27,16 +29,16 @@ struct UserStageFile {
 static_assert(sizeof(UserStageFile) == 1452);
 
 struct StageRecords {
-    int32_t play_grid[GRID_CELLS];      // the stage being played, changed by play
-    EditorStageRecord editor;           // the editor's grid; also the catalogue read buffer
-    UserStageFile user_stage_buffer;    // the user stage and the editor's settings
+    int32_t play_grid[GRID_CELLS];   // the stage being played, changed by play
+    EditorStageRecord editor;        // the editor's grid; also the catalogue read buffer
+    UserStageFile user_stage_buffer; // the user stage and the editor's settings
 };
 
 extern StageRecords stages;
 
 // Reads a catalogue stage into the editor record and play_grid; a missing file or
 // a marker other than 1 ends the program with the damaged-data box (exit code 1).
-void load_stage_file(const char* path);
+void load_stage_file(const char *path);
 // Reads su01.pack into user_stage_buffer; answers whether the file could be opened.
 bool load_user_stage();
 // The editor's Save: marks the editor record valid, stores its grid in the user

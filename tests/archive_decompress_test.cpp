@@ -15,7 +15,8 @@ std::vector<uint8_t> block(uint8_t escape, const std::vector<uint8_t> &stream, u
     archive_format::write_u32(&b[0], unpacked);
     archive_format::write_u32(&b[4], uint32_t(b.size()));
     b[8] = escape;
-    for (size_t i = 0; i < stream.size(); ++i) b[9 + i] = stream[i];
+    for (size_t i = 0; i < stream.size(); ++i)
+        b[9 + i] = stream[i];
     return b;
 }
 

@@ -23,7 +23,7 @@ class PlatformDriver : public ::testing::Test {
 
 TEST_F(PlatformDriver, ScriptRunsOncePerPassAndClosingEndsTheRun) {
     std::vector<int> seen;
-    headless_set_script([&](int pass, HeadlessInput& in) {
+    headless_set_script([&](int pass, HeadlessInput &in) {
         seen.push_back(pass);
         in.keys[KEY_Z] = pass == 2;
         in.mouse_x = -pass;
@@ -165,7 +165,7 @@ TEST_F(PlatformDriver, SecondCopyIsRefusedWhileTheLockIsHeld) {
 
 TEST(PlatformKeys, TheGamesKeysHaveTheirDirectInputCodes) {
     struct Key {
-        const char* name;
+        const char *name;
         int code;
     };
     for (Key k : {Key{"Escape", KEY_ESCAPE},

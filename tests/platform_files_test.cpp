@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_all(FILE* f) {
+std::string read_all(FILE *f) {
     std::string s;
     char buf[256];
     size_t n;
@@ -21,9 +21,9 @@ std::string read_all(FILE* f) {
     return s;
 }
 
-std::vector<std::string> names_in(const fs::path& dir) {
+std::vector<std::string> names_in(const fs::path &dir) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
+    for (const auto &e : fs::directory_iterator(dir))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -33,9 +33,9 @@ TEST(PlatformFiles, ReadingFindsANameThatDiffersOnlyInCase) {
     GameFolder folder;
     fs::create_directories(folder.data() / "Stages");
     write_bytes(folder.data() / "Stages" / "Su01.Pack", {'o', 'k'});
-    for (const char* p : {"プログラム\\Stages\\Su01.Pack", "プログラム\\stages\\su01.pack",
+    for (const char *p : {"プログラム\\Stages\\Su01.Pack", "プログラム\\stages\\su01.pack",
                           "プログラム\\STAGES\\SU01.PACK", "プログラム/stages/su01.pack"}) {
-        FILE* f = open_game_file(p, "rb");
+        FILE *f = open_game_file(p, "rb");
         ASSERT_NE(f, nullptr) << p;
         EXPECT_EQ(read_all(f), "ok");
     }
@@ -47,7 +47,7 @@ TEST(PlatformFiles, ReadingFindsANameThatDiffersOnlyInCase) {
 TEST(PlatformFiles, WritingUsesTheFileOfAnotherCaseOrCreatesTheExactName) {
     GameFolder folder;
     write_bytes(folder.data() / "SAVE.PACK", {'o', 'l', 'd'});
-    FILE* f = open_game_file("プログラム\\save.pack", "wb");
+    FILE *f = open_game_file("プログラム\\save.pack", "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("new", f);
     std::fclose(f);

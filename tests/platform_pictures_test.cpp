@@ -36,7 +36,7 @@ class PlatformPictures : public ::testing::Test {
     void TearDown() override { kit_end(); }
 
     // Writes protect/<name> and answers its game path.
-    std::string picture(const std::string& name, int w, int h, const std::vector<uint32_t>& px,
+    std::string picture(const std::string &name, int w, int h, const std::vector<uint32_t> &px,
                         bool alpha) {
         std::string file = (folder.data() / "protect" / name).string();
         EXPECT_TRUE(write_png_file(file.c_str(), w, h, px.data(), alpha));
@@ -51,7 +51,7 @@ class PlatformPictures : public ::testing::Test {
 TEST_F(PlatformPictures, ClearScreenLeavesEveryPixelBlack) {
     fill_background(0xFF123456);
     clear_screen();
-    const uint32_t* buf = headless_back_buffer();
+    const uint32_t *buf = headless_back_buffer();
     for (int i = 0; i < 640 * 480; ++i)
         ASSERT_EQ(buf[i], black) << i;
 }
@@ -141,7 +141,7 @@ TEST_F(PlatformPictures, PicturesAreClippedAtEveryEdge) {
     clear_screen();
     for (auto [x, y] : {std::pair{-4, 0}, {640, 0}, {0, -4}, {0, 480}, {-100000, -100000}})
         draw_image(x, y, h, 1);
-    const uint32_t* buf = headless_back_buffer();
+    const uint32_t *buf = headless_back_buffer();
     for (int i = 0; i < 640 * 480; ++i)
         ASSERT_EQ(buf[i], black);
 }
@@ -188,7 +188,7 @@ TEST_F(PlatformPictures, BoxesExcludeTheirRightAndBottomEdges) {
     draw_box(5, 5, 5, 10, red, 1);
     draw_box(5, 5, 10, 5, red, 0);
     draw_box(700, 0, 800, 10, red, 1);
-    const uint32_t* buf = headless_back_buffer();
+    const uint32_t *buf = headless_back_buffer();
     for (int i = 0; i < 640 * 480; ++i)
         ASSERT_EQ(buf[i], black);
     draw_box(-10, -10, 2, 2, red, 1);
@@ -248,7 +248,7 @@ TEST_F(PlatformPictures, CompanionPictureGivesTheAlpha) {
 // A PNG with nothing after its header: a 20000 x 20000 picture must be refused
 // before any memory is asked for, and a truncated one must fail cleanly.
 std::vector<uint8_t> png_header_only(uint32_t w, uint32_t h) {
-    auto crc32 = [](const uint8_t* p, size_t n) {
+    auto crc32 = [](const uint8_t *p, size_t n) {
         uint32_t c = 0xFFFFFFFFu;
         for (size_t i = 0; i < n; ++i) {
             c ^= p[i];
@@ -275,7 +275,7 @@ TEST_F(PlatformPictures, FailedLoadsAnswerMinusOneAndMinusOneIsIgnored) {
     write_bytes(folder.data() / "protect" / "junk.png", {1, 2, 3, 4, 5, 6, 7, 8, 9});
     write_bytes(folder.data() / "protect" / "huge.png", png_header_only(20000, 20000));
     write_bytes(folder.data() / "protect" / "cut.png", png_header_only(4, 4));
-    for (const char* p : {"プログラム\\protect\\missing.png", "プログラム\\protect\\junk.png",
+    for (const char *p : {"プログラム\\protect\\missing.png", "プログラム\\protect\\junk.png",
                           "プログラム\\protect\\huge.png", "プログラム\\protect\\cut.png"}) {
         EXPECT_EQ(load_image(p), -1) << p;
         ImageHandle pieces[2] = {7, 7};
@@ -286,7 +286,7 @@ TEST_F(PlatformPictures, FailedLoadsAnswerMinusOneAndMinusOneIsIgnored) {
     headless_clear_log();
     for (ImageHandle h : {-1, 0, 12345, -77})
         EXPECT_EQ(draw_image(0, 0, h, 1), -1);
-    const uint32_t* buf = headless_back_buffer();
+    const uint32_t *buf = headless_back_buffer();
     for (int i = 0; i < 640 * 480; ++i)
         ASSERT_EQ(buf[i], black);
     EXPECT_TRUE(headless_log_of(LogKind::image).empty());

@@ -8,7 +8,7 @@ namespace {
 
 // A mono 16-bit PCM WAV of `frames` silent frames at `rate`.
 std::vector<uint8_t> wav_bytes(int rate, int frames) {
-    auto le = [](std::vector<uint8_t>& b, uint32_t v, int n) {
+    auto le = [](std::vector<uint8_t> &b, uint32_t v, int n) {
         for (int i = 0; i < n; ++i)
             b.push_back(uint8_t(v >> (8 * i)));
     };
@@ -45,7 +45,7 @@ class PlatformSound : public ::testing::Test {
         ASSERT_EQ(kit_init(), 0);
     }
     void TearDown() override { kit_end(); }
-    std::string put(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::string put(const std::string &name, const std::vector<uint8_t> &bytes) {
         write_bytes(folder.data() / "protect" / name, bytes);
         return "プログラム\\protect\\" + name;
     }

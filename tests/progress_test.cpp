@@ -20,13 +20,14 @@ std::vector<int32_t> fresh_progress_words() {
 
 std::vector<std::string> boxes() {
     std::vector<std::string> texts;
-    for (const LogEntry& e : headless_log_of(LogKind::message_box)) texts.push_back(e.text);
+    for (const LogEntry &e : headless_log_of(LogKind::message_box))
+        texts.push_back(e.text);
     return texts;
 }
 
 // Starts the game and closes it after the first pass.
 int start_and_close() {
-    headless_set_script([](int pass, HeadlessInput& in) { in.close_window = pass == 2; });
+    headless_set_script([](int pass, HeadlessInput &in) { in.close_window = pass == 2; });
     return game_main();
 }
 
@@ -38,9 +39,11 @@ struct ProgressTest : testing::Test {
 
 TEST_F(ProgressTest, FirstStartWithoutASaveFileResetsAndWritesTheFreshRecord) {
     EXPECT_EQ(start_and_close(), 0);
-    EXPECT_EQ(boxes(), (std::vector<std::string>{
-                           "エラー\nセーブデータが不正か、セーブデータが存在しません。データを初期化します。",
-                           "初期化\nデータが初期化されました。"}));
+    EXPECT_EQ(
+        boxes(),
+        (std::vector<std::string>{
+            "エラー\nセーブデータが不正か、セーブデータが存在しません。データを初期化します。",
+            "初期化\nデータが初期化されました。"}));
     auto logged = headless_log_of(LogKind::message_box);
     EXPECT_EQ(logged[0].icon, BOX_ERROR);
     EXPECT_EQ(logged[1].icon, BOX_INFORMATION);
@@ -53,7 +56,8 @@ TEST_F(ProgressTest, FirstStartWithoutASaveFileResetsAndWritesTheFreshRecord) {
 
 TEST_F(ProgressTest, ASaveFileIsReadBackExactlyAndWrittenBackUnchanged) {
     std::vector<int32_t> words(103);
-    for (int i = 0; i < 103; ++i) words[i] = i * 7919 - 300000; // reserved included
+    for (int i = 0; i < 103; ++i)
+        words[i] = i * 7919 - 300000; // reserved included
     write_bytes(save(), words_to_bytes(words));
     start_and_close();
     EXPECT_TRUE(boxes().empty());
@@ -78,7 +82,8 @@ TEST_F(ProgressTest, FileLengthsOtherThan412Bytes) {
         SCOPED_TRACE(c.words);
         fresh_game();
         std::vector<int32_t> words(c.words);
-        for (size_t i = 0; i < c.words; ++i) words[i] = int32_t(i);
+        for (size_t i = 0; i < c.words; ++i)
+            words[i] = int32_t(i);
         if (c.words > 0) words[0] = 5;
         if (c.words > 2) words[2] = 9;
         write_bytes(save(), words_to_bytes(words));
@@ -123,7 +128,7 @@ TEST_F(ProgressTest, AFailedSaveKeepsTheOldFileAndReportsTheFailure) {
     EXPECT_EQ(bytes_to_words(read_bytes(save())), old_words);
     EXPECT_EQ(boxes(), (std::vector<std::string>{"エラー\nセーブできませんでした。",
                                                  "エラー\nセーブできませんでした。"}));
-    for (auto& entry : std::filesystem::directory_iterator(folder.data()))
+    for (auto &entry : std::filesystem::directory_iterator(folder.data()))
         EXPECT_TRUE(entry.path().filename() == "save.pack" || entry.is_directory())
             << entry.path() << " left behind";
 }

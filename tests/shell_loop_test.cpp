@@ -9,7 +9,7 @@
 namespace {
 
 // A save file with fresh progress, so start-up shows no boxes and writes nothing.
-void write_fresh_save(const GameFolder& folder) {
+void write_fresh_save(const GameFolder &folder) {
     std::vector<int32_t> words(103, 0);
     words[0] = 15;
     words[1] = 1;
@@ -27,27 +27,27 @@ struct LoopTest : testing::Test {
 
 TEST_F(LoopTest, EscapeInTheFirstPassEndsWithZeroAndWritesNothing) {
     auto before = read_bytes(folder.data() / "save.pack");
-    headless_set_script([](int, HeadlessInput& in) { in.keys[KEY_ESCAPE] = 1; });
+    headless_set_script([](int, HeadlessInput &in) { in.keys[KEY_ESCAPE] = 1; });
     EXPECT_EQ(game_main(), 0);
     EXPECT_EQ(headless_pass(), 1);
     EXPECT_EQ(read_bytes(folder.data() / "save.pack"), before);
     EXPECT_TRUE(headless_log_of(LogKind::message_box).empty());
     int files = 0;
-    for (auto& entry : std::filesystem::recursive_directory_iterator(folder.dir)) {
+    for (auto &entry : std::filesystem::recursive_directory_iterator(folder.dir)) {
         if (entry.is_regular_file()) ++files;
     }
     EXPECT_EQ(files, 1);
 }
 
 TEST_F(LoopTest, ClosingTheWindowEndsWithZero) {
-    headless_set_script([](int pass, HeadlessInput& in) { in.close_window = pass == 5; });
+    headless_set_script([](int pass, HeadlessInput &in) { in.close_window = pass == 5; });
     EXPECT_EQ(game_main(), 0);
     EXPECT_EQ(headless_pass(), 5);
 }
 
 TEST_F(LoopTest, OnlyASnapshotByteOfExactlyOneCountsAsDown) {
     std::vector<int> enter, z;
-    headless_set_script([&](int pass, HeadlessInput& in) {
+    headless_set_script([&](int pass, HeadlessInput &in) {
         if (pass > 1) {
             enter.push_back(loop.key_hold[KEY_ENTER]);
             z.push_back(loop.key_hold[KEY_Z]);
@@ -63,7 +63,7 @@ TEST_F(LoopTest, OnlyASnapshotByteOfExactlyOneCountsAsDown) {
 
 TEST_F(LoopTest, AKeyHeldAtStartCountsOneInTheFirstPass) {
     int first = -1;
-    headless_set_script([&](int pass, HeadlessInput& in) {
+    headless_set_script([&](int pass, HeadlessInput &in) {
         if (pass == 2) first = loop.key_hold[KEY_X];
         in.keys[KEY_X] = 1;
         in.close_window = pass == 3;
@@ -74,7 +74,7 @@ TEST_F(LoopTest, AKeyHeldAtStartCountsOneInTheFirstPass) {
 
 TEST_F(LoopTest, TheMouseIsSampledInPass32AndEvery32PassesAfter) {
     std::vector<int> samples; // sample x seen after each pass
-    headless_set_script([&](int pass, HeadlessInput& in) {
+    headless_set_script([&](int pass, HeadlessInput &in) {
         if (pass > 1) samples.push_back(loop.mouse_sample_x);
         in.mouse_x = pass; // the position is the pass number
         in.mouse_y = -pass;
@@ -90,7 +90,7 @@ TEST_F(LoopTest, TheMouseIsSampledInPass32AndEvery32PassesAfter) {
 }
 
 TEST_F(LoopTest, TheMouseIsNotClampedToTheWindow) {
-    headless_set_script([](int pass, HeadlessInput& in) {
+    headless_set_script([](int pass, HeadlessInput &in) {
         in.mouse_x = -40;
         in.mouse_y = 700;
         in.close_window = pass == 2;
@@ -102,7 +102,7 @@ TEST_F(LoopTest, TheMouseIsNotClampedToTheWindow) {
 
 TEST_F(LoopTest, TheCursorShowsOnlyOnTheEditor) {
     std::vector<bool> visible;
-    headless_set_script([&](int pass, HeadlessInput& in) {
+    headless_set_script([&](int pass, HeadlessInput &in) {
         if (pass > 1) visible.push_back(headless_cursor_visible());
         // Force the screen before the pass reads it: editor for passes 2 and 3.
         if (pass == 2) loop.screen_state = SCREEN_EDITOR;
@@ -114,7 +114,7 @@ TEST_F(LoopTest, TheCursorShowsOnlyOnTheEditor) {
 }
 
 TEST_F(LoopTest, EveryPassStartsFromABlackBackBuffer) {
-    headless_set_script([](int pass, HeadlessInput& in) {
+    headless_set_script([](int pass, HeadlessInput &in) {
         if (pass == 2) draw_box(0, 0, 640, 480, make_color(255, 255, 255), 1);
         in.close_window = pass == 3;
     });

@@ -14,8 +14,8 @@ struct StageFileTest : testing::Test {
 };
 
 // Runs the game and, in its second pass, loads the given stage file.
-int run_and_load(const char* game_path) {
-    headless_set_script([game_path](int pass, HeadlessInput& in) {
+int run_and_load(const char *game_path) {
+    headless_set_script([game_path](int pass, HeadlessInput &in) {
         if (pass == 2) load_stage_file(game_path);
         in.close_window = pass == 3;
     });
@@ -24,7 +24,8 @@ int run_and_load(const char* game_path) {
 
 std::vector<int32_t> numbered_grid() {
     std::vector<int32_t> grid(361);
-    for (int i = 0; i < 361; ++i) grid[i] = i % 100;
+    for (int i = 0; i < 361; ++i)
+        grid[i] = i % 100;
     return grid;
 }
 
@@ -74,7 +75,7 @@ TEST_F(StageFileTest, AShortFileKeepsTheLastMarker) {
     // After a good load the marker stays 1, so the same short file passes.
     fresh_game();
     write_stage_file(folder.data() / "pur.dat", numbered_grid(), 1);
-    headless_set_script([](int pass, HeadlessInput& in) {
+    headless_set_script([](int pass, HeadlessInput &in) {
         if (pass == 2) load_stage_file("プログラム\\pur.dat");
         if (pass == 3) load_stage_file("プログラム\\s4.dat");
         in.close_window = pass == 4;
@@ -85,7 +86,8 @@ TEST_F(StageFileTest, AShortFileKeepsTheLastMarker) {
 }
 
 TEST_F(StageFileTest, AUserStageIsSavedAndLoadedBack) {
-    for (int i = 0; i < 361; ++i) stages.editor.editor_grid[i] = (i * 13) % 57;
+    for (int i = 0; i < 361; ++i)
+        stages.editor.editor_grid[i] = (i * 13) % 57;
     stages.user_stage_buffer.speed = 3;
     stages.user_stage_buffer.half_width = 50;
     save_user_stage();
@@ -95,7 +97,8 @@ TEST_F(StageFileTest, AUserStageIsSavedAndLoadedBack) {
     EXPECT_EQ(words[362], 50);
     EXPECT_EQ(words[20], (20 * 13) % 57);
     EXPECT_EQ(stages.editor.valid_marker, 1);
-    EXPECT_EQ(headless_log_of(LogKind::message_box).back().text, "セーブ\n正常にセーブされました。");
+    EXPECT_EQ(headless_log_of(LogKind::message_box).back().text,
+              "セーブ\n正常にセーブされました。");
 
     fresh_game();
     ASSERT_TRUE(load_user_stage());
@@ -131,7 +134,8 @@ TEST_F(StageFileTest, AFailedUserStageSaveSaysSo) {
     // A folder in the file's place cannot be replaced by a file.
     std::filesystem::create_directory(folder.data() / "su01.pack");
     save_user_stage();
-    EXPECT_EQ(headless_log_of(LogKind::message_box).back().text, "エラー\nセーブできませんでした。");
+    EXPECT_EQ(headless_log_of(LogKind::message_box).back().text,
+              "エラー\nセーブできませんでした。");
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "platform/headless.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
     headless_enable();
     return RUN_ALL_TESTS();

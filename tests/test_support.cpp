@@ -20,26 +20,27 @@ GameFolder::~GameFolder() {
     std::filesystem::remove_all(dir, ec);
 }
 
-void write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+void write_bytes(const std::filesystem::path &path, const std::vector<uint8_t> &bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-std::vector<uint8_t> read_bytes(const std::filesystem::path& path) {
+std::vector<uint8_t> read_bytes(const std::filesystem::path &path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<uint8_t> words_to_bytes(const std::vector<int32_t>& words) {
+std::vector<uint8_t> words_to_bytes(const std::vector<int32_t> &words) {
     std::vector<uint8_t> bytes;
     for (int32_t w : words) {
         uint32_t u = uint32_t(w);
-        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(u >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(u >> (8 * i)));
     }
     return bytes;
 }
 
-std::vector<int32_t> bytes_to_words(const std::vector<uint8_t>& bytes) {
+std::vector<int32_t> bytes_to_words(const std::vector<uint8_t> &bytes) {
     std::vector<int32_t> words;
     for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
         words.push_back(int32_t(uint32_t(bytes[i]) | uint32_t(bytes[i + 1]) << 8 |
@@ -47,7 +48,7 @@ std::vector<int32_t> bytes_to_words(const std::vector<uint8_t>& bytes) {
     return words;
 }
 
-void write_stage_file(const std::filesystem::path& path, const std::vector<int32_t>& grid,
+void write_stage_file(const std::filesystem::path &path, const std::vector<int32_t> &grid,
                       int32_t marker) {
     std::vector<int32_t> words = grid;
     words.resize(361, -1);
@@ -55,7 +56,9 @@ void write_stage_file(const std::filesystem::path& path, const std::vector<int32
     write_bytes(path, words_to_bytes(words));
 }
 
-std::vector<int32_t> empty_grid() { return std::vector<int32_t>(361, -1); }
+std::vector<int32_t> empty_grid() {
+    return std::vector<int32_t>(361, -1);
+}
 
 void fresh_game() {
     reset_game_state();

@@ -20,14 +20,14 @@ struct GameFolder {
     std::filesystem::path data() const { return dir / "プログラム"; }
 };
 
-void write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> read_bytes(const std::filesystem::path& path);
+void write_bytes(const std::filesystem::path &path, const std::vector<uint8_t> &bytes);
+std::vector<uint8_t> read_bytes(const std::filesystem::path &path);
 // Little-endian 32-bit words.
-std::vector<uint8_t> words_to_bytes(const std::vector<int32_t>& words);
-std::vector<int32_t> bytes_to_words(const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> words_to_bytes(const std::vector<int32_t> &words);
+std::vector<int32_t> bytes_to_words(const std::vector<uint8_t> &bytes);
 
 // Writes a catalogue stage file: 361 cells column by column, then the marker.
-void write_stage_file(const std::filesystem::path& path, const std::vector<int32_t>& grid,
+void write_stage_file(const std::filesystem::path &path, const std::vector<int32_t> &grid,
                       int32_t marker = 1);
 // An all-empty grid.
 std::vector<int32_t> empty_grid();

@@ -11,22 +11,22 @@
 static void report_and_exit(void) {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    const char* t0 = getenv("PROBE_T0");
+    const char *t0 = getenv("PROBE_T0");
     long long start = t0 ? atoll(t0) : 0;
     long long ns = (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
     fprintf(stderr, "first-present-ms %.3f\n", (double)(ns - start) / 1e6);
     _exit(0);
 }
 
-int SDL_UpdateWindowSurface(void* window) {
-    int (*real)(void*) = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
+int SDL_UpdateWindowSurface(void *window) {
+    int (*real)(void *) = (int (*)(void *))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
     int result = real(window);
     report_and_exit();
     return result;
 }
 
-void SDL_RenderPresent(void* renderer) {
-    void (*real)(void*) = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+void SDL_RenderPresent(void *renderer) {
+    void (*real)(void *) = (void (*)(void *))dlsym(RTLD_NEXT, "SDL_RenderPresent");
     real(renderer);
     report_and_exit();
 }
