@@ -12,5 +12,8 @@ int game_main();
 // The damaged-data box; the caller then ends the program with 1.
 void show_fatal_data_error();
 
+// The box that tells the player a save file or user stage could not be written.
+void show_save_failed();
+
 // Brings every piece of game state back to its program-start value.
 void reset_game_state();

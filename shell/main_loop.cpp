@@ -121,6 +121,10 @@ void show_fatal_data_error() {
                      "エラー", BOX_ERROR);
 }
 
+void show_save_failed() {
+    show_message_box("セーブできませんでした。", "エラー", BOX_ERROR);
+}
+
 int game_main() {
     if (!start_platform()) return EXIT_PLATFORM_FAILED;
     try {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "shell/game.h"
 
 namespace {
 
@@ -14,10 +15,6 @@ constexpr const char *SAVE_FILE = "プログラム\\save.pack";
 // never leaves the player with a broken save; answers whether it was written.
 bool write_save_file() {
     return write_game_file(SAVE_FILE, &progress, sizeof progress);
-}
-
-void tell_save_failed() {
-    show_message_box("セーブできませんでした。", "エラー", BOX_ERROR);
 }
 
 } // namespace
@@ -38,7 +35,7 @@ void load_progress() {
 
 void save_progress() {
     if (!write_save_file()) {
-        tell_save_failed();
+        show_save_failed();
         return;
     }
     show_message_box("正常にセーブされました。", "セーブ", BOX_INFORMATION);
@@ -50,7 +47,7 @@ void reset_progress() {
     progress.reserved = 1;
     progress.unlocked[0] = 1;
     if (!write_save_file()) {
-        tell_save_failed();
+        show_save_failed();
         return;
     }
     show_message_box("データが初期化されました。", "初期化", BOX_INFORMATION);

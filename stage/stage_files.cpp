@@ -55,7 +55,7 @@ void save_user_stage() {
                 sizeof stages.user_stage_buffer.grid);
     if (!write_game_file(USER_STAGE_FILE, &stages.user_stage_buffer,
                          sizeof stages.user_stage_buffer)) {
-        show_message_box("セーブできませんでした。", "エラー", BOX_ERROR);
+        show_save_failed();
         return;
     }
     show_message_box("正常にセーブされました。", "セーブ", BOX_INFORMATION);
