@@ -72,7 +72,6 @@ struct Audio {
     bool started = false; // open_audio ran: the worker is or was at work
     bool settled = false; // the worker has been joined and its results taken up
     bool open = false;    // a mixer is open (a real device, or the silent one)
-    bool silent = false;  // the silent one, opened directly by its driver name
     bool hooked = false;  // music renders through the mixer's music hook
 };
 Audio audio;
@@ -90,8 +89,8 @@ Worker worker;
 
 // Worker results, read by the main thread only after joining it.
 struct Opened {
+    bool subsystem = false; // SDL's audio subsystem is initialised
     bool mixer = false;
-    bool silent = false;
     bool synth = false;
 };
 Opened opened;
@@ -126,6 +125,8 @@ void log_sound(LogKind kind, int handle, const std::string &path) {
     log_entry(std::move(e));
 }
 
+const char *const no_sound_line = "ゾルテカ: no sound device; playing without sound";
+
 // ALSA reports a missing card in eight lines of its own; the game says it in one.
 void quiet_alsa(const char *, int, const char *, int, const char *, ...) {}
 
@@ -138,22 +139,21 @@ bool open_mixer() {
 // The worker: the device (or the silent driver), then the synthesiser.
 void open_device() {
     snd_lib_error_set_handler(quiet_alsa);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        if (open_mixer()) {
-            opened.mixer = true;
-            opened.synth = music_synth_open(system_soundfont());
-            return;
-        }
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "%s\n", no_sound_line);
+        return;
     }
-    std::fprintf(stderr, "ゾルテカ: no sound device; playing without sound\n");
+    opened.subsystem = true;
+    if (open_mixer()) {
+        opened.mixer = true;
+        opened.synth = music_synth_open(system_soundfont());
+        return;
+    }
+    std::fprintf(stderr, "%s\n", no_sound_line);
     // The silent driver keeps time as a device would, so a sound lasts as long as
-    // its WAV and the screens that wait for one wait as they should.
-    if (SDL_AudioInit("dummy") == 0) {
-        opened.silent = true;
-        opened.mixer = open_mixer();
-        if (!opened.mixer) SDL_AudioQuit();
-    }
+    // its WAV and the screens that wait for one wait as they should. It replaces
+    // the driver inside the audio subsystem, which stays initialised for the mixer.
+    opened.mixer = SDL_AudioInit("dummy") == 0 && open_mixer();
 }
 
 void hook_music(void *, Uint8 *stream, int len) {
@@ -168,7 +168,6 @@ bool audio_ready() {
         worker.wait();
         audio.settled = true;
         audio.open = opened.mixer;
-        audio.silent = opened.silent;
         if (audio.open) {
             Mix_AllocateChannels(channels_in_use > 0 ? channels_in_use : 8);
             if (opened.synth) {
@@ -195,13 +194,9 @@ bool open_audio() {
 void close_audio() {
     audio_ready(); // the worker must be done before anything is taken down
     reset_sounds();
-    if (audio.open) {
-        Mix_CloseAudio();
-        if (audio.silent)
-            SDL_AudioQuit();
-        else
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    if (audio.open) Mix_CloseAudio();
+    if (opened.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    opened = Opened{};
     music_synth_close();
     audio = Audio{};
 }
