@@ -9,6 +9,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libpng-dev zlib1g-dev
   libfontconfig-dev fontconfig fonts-ipafont-gothic fonts-dejavu-core timgm6mb-soundfont
+  libfluidsynth-dev libasound2-dev
   libgtest-dev libbenchmark-dev
   libcairo2-dev libpango1.0-dev
   xvfb xauth xfonts-base
