@@ -11,7 +11,7 @@
 
 #include "platform/headless.h"
 #include "shell/game.h"
-#include "shell/loop_state.h"
+#include "state/loop_state.h"
 #include "shell/screens.h"
 
 namespace {

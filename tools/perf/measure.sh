@@ -75,6 +75,7 @@ startup_ms="$(sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' "$work/startup.txt")"
 
 echo
 echo "ゾルテカ performance on $(hostname), $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC'), build $build"
+echo "load average at the end (other work on the machine): $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 printf '| %-62s | %-22s | %-12s |\n' figure measured target
 printf '|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..64})" "$(printf -- '-%.0s' {1..24})" "$(printf -- '-%.0s' {1..14})"
