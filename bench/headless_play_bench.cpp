@@ -11,8 +11,8 @@
 
 #include "platform/headless.h"
 #include "shell/game.h"
-#include "state/loop_state.h"
 #include "shell/screens.h"
+#include "state/loop_state.h"
 
 namespace {
 
