@@ -13,8 +13,11 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   libcairo2-dev libpango1.0-dev
   xvfb xauth xfonts-base
+  libx11-dev libxtst-dev xdotool python3
 )
 # xfonts-base: message boxes on an X server with no fonts of its own (a bare virtual display).
+# libx11-dev, libxtst-dev: the window's test reads the real window back and presses
+# mouse buttons; xdotool, python3: tools/perf/measure.sh plays the real game.
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -58,6 +58,9 @@ void reset_images();
 // ---- Text ----
 void reset_text_cache();
 void close_font();
+// Finds and opens the font on a thread of its own (the SDL window calls it once the
+// first pass is shown); the first text drawn takes it over.
+void start_font_lookup();
 
 // ---- Sound ----
 void reset_sounds();

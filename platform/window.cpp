@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "platform/display.h"
+#include "platform/pacing.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -23,10 +24,6 @@ SDL_Surface *make_window_icon();
 bool open_audio();
 
 namespace {
-
-constexpr int passes_per_second = 60;
-// Further behind than this, the pace starts again from now rather than rushing.
-constexpr int resync_frames = 4;
 
 // XQueryPointer, taken from the X library SDL has already loaded: it answers the
 // pointer relative to our window wherever it is on the screen, which SDL's own
@@ -45,9 +42,7 @@ struct WindowState {
     bool focused = false;
     bool ever_focused = false;
     bool exposed = false;
-    uint64_t freq = 1;
-    uint64_t pace_start = 0;
-    uint64_t pace_frame = 0;
+    Pace pace;
     int frames_shown = 0;
 
     // Scaled presenting: where the picture lands in the window's surface.
@@ -140,32 +135,13 @@ void toggle_fullscreen() {
 }
 
 void restart_pace() {
-    ws.pace_start = SDL_GetPerformanceCounter();
-    ws.pace_frame = 0;
+    pace_restart(ws.pace, monotonic_ns());
 }
 
-uint64_t frame_due(uint64_t frame) {
-    return ws.pace_start + frame * ws.freq / passes_per_second;
-}
-
-// Holds until the next pass is due: sleeps most of the wait, spins the rest.
+// Holds until the next pass is due, asleep: the deadline is absolute, so the time
+// taken by the pass itself and the kernel's wake-up delay never add up.
 void wait_for_next_pass() {
-    uint64_t due = frame_due(ws.pace_frame + 1);
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (now > due + ws.freq * resync_frames / passes_per_second) {
-        restart_pace();
-        return;
-    }
-    for (;;) {
-        now = SDL_GetPerformanceCounter();
-        if (now >= due) break;
-        uint64_t left_ms = (due - now) * 1000 / ws.freq;
-        if (left_ms > 2)
-            SDL_Delay(Uint32(left_ms - 2));
-        else if (left_ms > 0)
-            SDL_Delay(0);
-    }
-    ++ws.pace_frame;
+    sleep_until_ns(pace_after_pass(ws.pace, monotonic_ns()));
 }
 
 void find_x_pointer_query() {
@@ -251,7 +227,6 @@ int sdl_kit_init() {
     find_x_pointer_query();
     open_audio(); // without sound the game still runs
     seed_random(uint32_t(SDL_GetPerformanceCounter()) ^ uint32_t(std::time(nullptr)));
-    ws.freq = SDL_GetPerformanceFrequency();
     restart_pace();
     return 0;
 }
@@ -302,6 +277,8 @@ int sdl_passes_shown() {
 int sdl_flip_screen() {
     ++ws.frames_shown;
     present();
+    // Only now, with the first picture on the screen, may slower preparations begin.
+    if (ws.frames_shown == 1) start_font_lookup();
     wait_for_next_pass();
     return 0;
 }
