@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/gamepad.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -117,6 +118,7 @@ void find_x_pointer_query() {
 }
 
 void handle_event(const SDL_Event &e) {
+    pad_event(e);
     if (e.type == SDL_QUIT) ws.closed = true;
     if (e.type == SDL_KEYDOWN && e.key.keysym.scancode < SDL_NUM_SCANCODES)
         ws.tapped[e.key.keysym.scancode] = true;
@@ -173,6 +175,7 @@ int sdl_kit_init() {
         SDL_FreeSurface(icon);
     }
     find_x_pointer_query();
+    start_pads();
     open_audio(); // without sound the game still runs
     seed_random(uint32_t(SDL_GetPerformanceCounter()) ^ uint32_t(std::time(nullptr)));
     ws.freq = SDL_GetPerformanceFrequency();
@@ -184,6 +187,7 @@ int sdl_kit_end() {
     close_audio();
     close_font();
     if (TTF_WasInit()) TTF_Quit();
+    stop_pads();
     if (ws.window) SDL_DestroyWindow(ws.window);
     ws.window = nullptr;
     SDL_Quit();
@@ -204,6 +208,7 @@ bool sdl_key_tapped(int scancode) {
 
 int sdl_process_messages() {
     std::memset(ws.tapped, 0, sizeof ws.tapped);
+    pad_pass_begins();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle_event(e);

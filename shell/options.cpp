@@ -1,0 +1,89 @@
+#include "shell/options.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+bool help_asked = false;
+
+bool take_help(const char *) {
+    help_asked = true;
+    return true;
+}
+
+const CommandOption *find_option(const CommandOption *options, int count, const std::string &name) {
+    for (int i = 0; i < count; ++i)
+        if (name == options[i].name) return &options[i];
+    return nullptr;
+}
+
+std::string shown_name(const CommandOption &o) {
+    std::string s = o.name;
+    if (o.value_name) s += std::string(" ") + o.value_name;
+    return s;
+}
+
+bool usage_error(const std::string &line, const CommandOption *options, int count, int *exit_code,
+                 std::FILE *err) {
+    std::fprintf(err, "zoruteka: %s\n\n", line.c_str());
+    print_help(options, count, err);
+    *exit_code = EXIT_USAGE;
+    return false;
+}
+
+} // namespace
+
+// To add an option: one line here, and a take function that stores its value
+// where the start-up code reads it.
+const CommandOption game_options[] = {
+    {"--help", nullptr, "show this help and end", take_help},
+};
+const int game_option_count = int(sizeof game_options / sizeof game_options[0]);
+
+void print_help(const CommandOption *options, int count, std::FILE *to) {
+    std::fprintf(to, "Usage: zoruteka [OPTION]...\n"
+                     "ゾルテカ, a block-shooting game. The mouse or Left and Right move the "
+                     "paddle,\nZ and X fire, Escape quits; a gamepad plays too.\n\nOptions:\n");
+    size_t width = 0;
+    for (int i = 0; i < count; ++i)
+        width = std::max(width, shown_name(options[i]).size());
+    for (int i = 0; i < count; ++i)
+        std::fprintf(to, "  %-*s  %s\n", int(width), shown_name(options[i]).c_str(),
+                     options[i].help);
+}
+
+bool read_options(int argc, const char *const *argv, const CommandOption *options, int count,
+                  int *exit_code, std::FILE *out, std::FILE *err) {
+    help_asked = false;
+    *exit_code = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string name = arg;
+        const char *value = nullptr;
+        size_t equals = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            name = arg.substr(0, equals);
+            value = argv[i] + equals + 1;
+        }
+        const CommandOption *o = find_option(options, count, name);
+        if (!o) return usage_error("unknown option '" + arg + "'", options, count, exit_code, err);
+        if (!o->value_name && value)
+            return usage_error("option '" + name + "' takes no value", options, count, exit_code,
+                               err);
+        if (o->value_name && !value) {
+            if (i + 1 >= argc)
+                return usage_error("option '" + name + "' needs a value " + o->value_name, options,
+                                   count, exit_code, err);
+            value = argv[++i];
+        }
+        if (!o->take(value))
+            return usage_error("option '" + name + "' cannot use '" + (value ? value : "") + "'",
+                               options, count, exit_code, err);
+    }
+    if (help_asked) {
+        print_help(options, count, out);
+        return false;
+    }
+    return true;
+}
