@@ -12,8 +12,10 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   libcairo2-dev libpango1.0-dev
   xvfb xauth xfonts-base
+  dpkg-dev file
 )
 # xfonts-base: message boxes on an X server with no fonts of its own (a bare virtual display).
+# dpkg-dev, file: the Debian package (cpack -G DEB) finds the libraries the game needs.
 
 missing=()
 for p in "${PACKAGES[@]}"; do
