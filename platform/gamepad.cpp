@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace kit {
 
@@ -34,6 +35,7 @@ namespace {
 constexpr int max_pads = 8;
 
 struct Pads {
+    bool tried = false;
     bool started = false;
     SDL_GameController *open[max_pads] = {};
     // Buttons pressed since the pass began, on any pad.
@@ -88,18 +90,20 @@ void close_pad(SDL_JoystickID id) {
 } // namespace
 
 void start_pads() {
-    if (pads.started) return;
+    if (pads.tried) return;
     pads = Pads{};
+    pads.tried = true;
     pads.started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
 void stop_pads() {
-    if (!pads.started) return;
-    for (SDL_GameController *&c : pads.open) {
-        if (c) SDL_GameControllerClose(c);
-        c = nullptr;
+    if (pads.started) {
+        for (SDL_GameController *&c : pads.open) {
+            if (c) SDL_GameControllerClose(c);
+            c = nullptr;
+        }
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     pads = Pads{};
 }
 
@@ -121,6 +125,9 @@ void pad_event(const SDL_Event &event) {
 }
 
 void pad_pass_begins() {
+    // Looking for pads takes a few milliseconds: done once the first picture is on
+    // screen, so that the window does not open later for them.
+    if (!pads.tried && sdl_passes_shown() > 0) start_pads();
     for (bool &p : pads.pressed)
         p = false;
 }

@@ -47,16 +47,18 @@ void press_pad_keys(const PadState &pad, uint8_t keys[256]);
 
 // ---- SDL side (platform/gamepad.cpp), for the window code and its tests ----
 
-// Brings up SDL's game controller support after SDL_Init; pads already plugged in
-// arrive as events like pads plugged in later. A failure leaves the game without
-// pads, never without the keyboard.
+// Brings up SDL's game controller support after SDL_Init (once until stop_pads);
+// pads already plugged in arrive as events like pads plugged in later. A failure
+// leaves the game without pads, never without the keyboard.
 void start_pads();
 // Closes every pad and the controller support; before SDL_Quit.
 void stop_pads();
 // Every event the window loop takes passes through here: pads plugged in are
 // opened, pads pulled out closed, and a button press is remembered for the pass.
 void pad_event(const SDL_Event &event);
-// A new pass: forgets the presses remembered in the last one.
+// A new pass (the window loop, before taking the events): forgets the presses
+// remembered in the last one; after the first picture has been shown, starts the
+// pads if nothing has yet.
 void pad_pass_begins();
 // Adds the keys held on every open pad to the snapshot; a button pressed and let
 // go within this pass counts as held, as a quick key tap does.

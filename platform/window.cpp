@@ -175,7 +175,6 @@ int sdl_kit_init() {
         SDL_FreeSurface(icon);
     }
     find_x_pointer_query();
-    start_pads();
     open_audio(); // without sound the game still runs
     seed_random(uint32_t(SDL_GetPerformanceCounter()) ^ uint32_t(std::time(nullptr)));
     ws.freq = SDL_GetPerformanceFrequency();
