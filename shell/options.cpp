@@ -35,7 +35,9 @@ bool usage_error(const std::string &line, const CommandOption *options, int coun
 } // namespace
 
 // To add an option: one line here, and a take function that stores its value
-// where the start-up code reads it.
+// where the start-up code reads it. The installed launcher runs the game inside
+// the player's game folder, so a relative FILE is taken from there, not from the
+// folder the player typed the command in.
 const CommandOption game_options[] = {
     {"--help", nullptr, "show this help and end", take_help},
 };
