@@ -2,6 +2,8 @@
 // A handle that failed to load is -1 and is simply not drawn or heard.
 #pragma once
 
+#include <cstdio>
+
 #include "platform/platform.h"
 
 struct AssetTable {
@@ -29,6 +31,15 @@ struct AssetTable {
 };
 
 extern AssetTable asset;
+
+// The files of the table: 13 pictures, 7 tile sheets, 3 musics, 8 sounds.
+constexpr int ASSET_FILES = 31;
+// The paths (as the game names them) that failed to load at the last
+// load_assets, in loading order. The game goes on without them.
+extern const char *missing_assets[ASSET_FILES];
+extern int missing_asset_count;
+// One line for each on `out`; load_assets prints them on stderr (not headless).
+void print_missing_assets(FILE *out);
 
 // Loads the whole table in its fixed order.
 void load_assets();
