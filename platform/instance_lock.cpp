@@ -1,6 +1,7 @@
 // One copy of the game at a time: the running copy holds an exclusive lock on a
-// file of its user's, in a folder nobody else can write to. The kernel drops the lock with the
-// process, so a copy that crashed never keeps the next one from starting.
+// file of its user's, in a folder nobody else can write to. The kernel drops the
+// lock with the process, so a copy that crashed never keeps the next one from
+// starting.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
