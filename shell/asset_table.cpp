@@ -5,7 +5,6 @@
 
 #include "platform/headless.h"
 
-AssetTable asset;
 const char *missing_assets[ASSET_FILES];
 int missing_asset_count;
 
@@ -36,13 +35,6 @@ static SoundHandle sound(const char *path) {
     SoundHandle h = load_sound(path, 3, -1);
     check(h, path);
     return h;
-}
-
-void reset_asset_table() {
-    ImageHandle *first = reinterpret_cast<ImageHandle *>(&asset);
-    static_assert(sizeof(AssetTable) % sizeof(int) == 0);
-    for (size_t i = 0; i < sizeof(AssetTable) / sizeof(int); ++i)
-        first[i] = -1;
 }
 
 static void load_pictures() {
