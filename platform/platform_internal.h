@@ -119,6 +119,9 @@ uint32_t headless_time();
 int headless_process_messages();
 int headless_flip_screen();
 void sdl_mouse(int *x, int *y, int *buttons);
+// Around a message box: a game on the whole display steps back to a window.
+void sdl_message_box_opens();
+void sdl_message_box_closed();
 // kit_init has run and kit_end has not.
 extern bool kit_running;
 
