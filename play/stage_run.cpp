@@ -9,12 +9,10 @@
 #include "play/sound_effects.h"
 #include "play/stage_end.h"
 #include "play/stage_look.h"
-#include "shell/asset_table.h"
-#include "shell/loop_state.h"
-#include "shell/menu_state.h"
-#include "shell/progress.h"
-
-RunState run;
+#include "state/asset_table.h"
+#include "state/loop_state.h"
+#include "state/menu_state.h"
+#include "state/progress_record.h"
 
 namespace {
 
@@ -80,10 +78,4 @@ void play_frame(int speed, int half_width, int stage_number) {
     if (loop.key_hold[KEY_SPACE] == 1) leave_run();
     if (run.clear_count >= GRID_CLEARED) cleared_frame(stage_number);
     if (ball_pool.balls_on_screen == 0 && progress.ball_stock == 0) failed_frame();
-}
-
-void reset_run_state() {
-    run = {};
-    reset_ball_pool();
-    reset_grid_state();
 }
