@@ -14,9 +14,9 @@
 #include "play/grid_pass.h"
 #include "play/run_state.h"
 #include "shell/asset_table.h"
-#include "shell/loop_state.h"
 #include "shell/progress.h"
 #include "stage/stage_files.h"
+#include "state/game_state.h"
 #include "tests/play_fixture.h"
 #include "tests/test_support.h"
 
@@ -347,9 +347,7 @@ class GhostFramesBothWays : public play_test::PlayTest {
 
 struct GhostFrameResult {
     std::vector<uint32_t> screen;
-    std::vector<int32_t> grid, fades;
-    BallPool pool;
-    int score, balls_on_screen;
+    GameStateCopy state;
     size_t draws;
 };
 
@@ -392,11 +390,7 @@ GhostFrameResult run_ghost_frames(int balls, int ghosts, int ghost_fade, int fra
     }
     GhostFrameResult r;
     r.screen.assign(headless_back_buffer(), headless_back_buffer() + 640 * 480);
-    r.grid.assign(stages.play_grid, stages.play_grid + GRID_CELLS);
-    r.fades.assign(grid_state.fade_grid, grid_state.fade_grid + GRID_CELLS);
-    r.pool = ball_pool;
-    r.score = run.score;
-    r.balls_on_screen = ball_pool.balls_on_screen;
+    copy_game_state(r.state);
     r.draws = headless_log_of(LogKind::image).size();
     return r;
 }
@@ -417,11 +411,8 @@ TEST_F(GhostFramesBothWays, FastAndPlainDrawingGiveTheSameFramesAndTheSameGame) 
                                        std::to_string(ghost_fade) + " frame fade " +
                                        std::to_string(frame_fade);
                     ASSERT_TRUE(fast.screen == plain.screen) << what;
-                    ASSERT_EQ(fast.grid, plain.grid) << what;
-                    ASSERT_EQ(fast.fades, plain.fades) << what;
-                    ASSERT_EQ(std::memcmp(&fast.pool, &plain.pool, sizeof fast.pool), 0) << what;
-                    ASSERT_EQ(fast.score, plain.score) << what;
-                    ASSERT_EQ(fast.balls_on_screen, plain.balls_on_screen) << what;
+                    ASSERT_EQ(first_state_difference(fast.state, plain.state), "") << what;
+                    ASSERT_EQ(hash_game_state(fast.state), hash_game_state(plain.state)) << what;
                     ASSERT_EQ(fast.draws, plain.draws) << what;
                 }
 }
