@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "assets/asset_file.h"
 #include "platform/headless.h"
 #include "shell/asset_table.h"
 #include "shell/game.h"
@@ -49,6 +50,7 @@ void fresh_platform() {
     headless_enable();
     headless_set_log_enabled(false);
     kit_init();
+    set_archive_extension("pack"); // the built game folder ships its assets packed
 }
 
 // The first load of the process gives the memory figures (later loads reuse freed
@@ -60,6 +62,7 @@ void BM_LoadAssetTable(benchmark::State &state) {
         fresh_platform();
         long before = status_kb("VmRSS:");
         load_assets();
+        if (headless_image_path(asset.haikei02).empty()) state.SkipWithError("assets not loaded");
         held = status_kb("VmRSS:") - before;
         peak = status_kb("VmHWM:");
     }
