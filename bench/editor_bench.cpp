@@ -11,7 +11,7 @@
 #include "platform/headless.h"
 #include "shell/asset_table.h"
 #include "shell/game.h"
-#include "shell/loop_state.h"
+#include "state/loop_state.h"
 #include "stage/editor.h"
 #include "stage/stage_files.h"
 

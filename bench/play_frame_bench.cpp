@@ -15,7 +15,7 @@
 #include "play/run_state.h"
 #include "shell/asset_table.h"
 #include "shell/game.h"
-#include "shell/loop_state.h"
+#include "state/loop_state.h"
 #include "shell/progress.h"
 #include "stage/stage_files.h"
 

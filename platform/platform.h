@@ -87,6 +87,10 @@ enum ScanCode {
 // Milliseconds, for differences only; wraps around at 2^32.
 uint32_t get_time_ms();
 int get_random(int n); // uniform over 0..n inclusive
+// The generator's whole state, so the game's state can be copied, restored and
+// hashed with it (state/game_state.h). Setting it does not touch queued values.
+uint64_t get_random_state();
+void set_random_state(uint64_t state);
 
 // ---- Sound and music -------------------------------------------------------------
 SoundHandle load_sound(const char *path, int voices, int unused = -1);

@@ -76,6 +76,14 @@ int get_random(int n) {
     return int(below(uint32_t(n) + 1));
 }
 
+uint64_t get_random_state() {
+    return generator.state;
+}
+
+void set_random_state(uint64_t state) {
+    generator.state = state;
+}
+
 void headless_seed_random(uint32_t seed) {
     seed_random(seed);
 }

@@ -3,8 +3,8 @@
 #include "play/ball_pool.h"
 #include "play/run_state.h"
 #include "play/sound_effects.h"
-#include "shell/asset_table.h"
-#include "shell/loop_state.h"
+#include "state/asset_table.h"
+#include "state/loop_state.h"
 
 namespace {
 

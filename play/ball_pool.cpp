@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-BallPool ball_pool;
-
 int first_free_slot() {
     for (int i = 0; i < BALL_SLOTS; ++i) {
         if (ball_pool.active[i] == 0) return i;
@@ -21,8 +19,4 @@ void put_ball_in_play(int slot, int x, int y) {
 void take_ball_out_of_play(int slot) {
     ball_pool.active[slot] = 0;
     --ball_pool.balls_on_screen;
-}
-
-void reset_ball_pool() {
-    std::memset(&ball_pool, 0, sizeof ball_pool);
 }

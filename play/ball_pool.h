@@ -1,51 +1,12 @@
-// Every ball on the playfield: 500 slots in five parallel arrays.
-//
-// A slot keeps its position and direction codes after its ball leaves play; a new
-// ball whose creator sets only its position moves off with the codes its slot last held.
+// The ball pool's operations (the pool itself is in state/ball_pool.h).
 #pragma once
 
-#include <cstdint>
-
-constexpr int BALL_SLOTS = 500;
-
-// Direction codes, one per axis: 0 = minus s, 1 = minus (s + 1), 2 = plus s,
-// 3 = plus (s + 1). Minus is left on x and up on y.
-enum DirectionCode { DIR_BACK = 0, DIR_BACK_FAST = 1, DIR_ON = 2, DIR_ON_FAST = 3 };
-
-struct BallPool {
-    int32_t active[BALL_SLOTS]; // 1 = in play
-    int32_t x[BALL_SLOTS];      // top-left of the ball picture
-    int32_t y[BALL_SLOTS];
-    int32_t dir_x[BALL_SLOTS];
-    int32_t dir_y[BALL_SLOTS];
-    int32_t balls_on_screen; // always the number of slots with active 1
-};
-
-extern BallPool ball_pool;
+#include "state/ball_pool.h"
 
 // Lowest slot whose ball is not in play, or BALL_SLOTS when every slot is taken.
 int first_free_slot();
-
-// Pixels one axis moves in one frame for a direction code at base speed s.
-inline int direction_step(int code, int speed) {
-    switch (code) {
-    case DIR_BACK:
-        return -speed;
-    case DIR_BACK_FAST:
-        return -(speed + 1);
-    case DIR_ON:
-        return speed;
-    case DIR_ON_FAST:
-        return speed + 1;
-    default:
-        return 0;
-    }
-}
 
 // Puts a ball into play in a slot (position only; its direction codes stay).
 void put_ball_in_play(int slot, int x, int y);
 // Takes a ball out of play (its position and codes stay in the slot).
 void take_ball_out_of_play(int slot);
-
-// Every slot free and every field 0, as at program start.
-void reset_ball_pool();

@@ -9,8 +9,8 @@
 #include "play/run_state.h"
 #include "play/score.h"
 #include "play/sound_effects.h"
-#include "shell/asset_table.h"
 #include "stage/stage_files.h"
+#include "state/asset_table.h"
 
 namespace {
 

@@ -6,9 +6,7 @@
 #include "play/ball_pool.h"
 #include "play/block_rules.h"
 #include "play/run_state.h"
-#include "shell/asset_table.h"
-
-GridPassState grid_state;
+#include "state/asset_table.h"
 
 namespace {
 
@@ -66,8 +64,4 @@ void grid_pass() {
             count_cell(cell);
         }
     }
-}
-
-void reset_grid_state() {
-    std::memset(&grid_state, 0, sizeof grid_state);
 }

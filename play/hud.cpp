@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "play/ball_pool.h"
 #include "play/run_state.h"
-#include "shell/progress.h"
+#include "state/progress_record.h"
 
 namespace {
 

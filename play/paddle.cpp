@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "shell/asset_table.h"
-#include "shell/loop_state.h"
+#include "state/asset_table.h"
+#include "state/loop_state.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "play/run_state.h"
 #include "play/score.h"
 #include "play/sound_effects.h"
-#include "shell/asset_table.h"
-#include "shell/loop_state.h"
-#include "shell/menu_state.h"
-#include "shell/progress.h"
+#include "state/asset_table.h"
+#include "state/loop_state.h"
+#include "state/menu_state.h"
+#include "state/progress_record.h"
 
 namespace {
 

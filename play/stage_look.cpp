@@ -2,7 +2,7 @@
 
 #include "platform/platform.h"
 #include "play/run_state.h"
-#include "shell/asset_table.h"
+#include "state/asset_table.h"
 
 namespace {
 

@@ -9,12 +9,10 @@
 #include "play/sound_effects.h"
 #include "play/stage_end.h"
 #include "play/stage_look.h"
-#include "shell/asset_table.h"
-#include "shell/loop_state.h"
-#include "shell/menu_state.h"
-#include "shell/progress.h"
-
-RunState run;
+#include "state/asset_table.h"
+#include "state/loop_state.h"
+#include "state/menu_state.h"
+#include "state/progress_record.h"
 
 namespace {
 
@@ -88,10 +86,4 @@ void play_frame(int speed, int half_width, int stage_number) {
     } else if (leaving) {
         leave_run();
     }
-}
-
-void reset_run_state() {
-    run = {};
-    reset_ball_pool();
-    reset_grid_state();
 }

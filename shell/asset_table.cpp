@@ -1,15 +1,6 @@
 // The asset table: every picture, music and sound, loaded once in a fixed order.
 #include "shell/asset_table.h"
 
-AssetTable asset;
-
-void reset_asset_table() {
-    ImageHandle *first = reinterpret_cast<ImageHandle *>(&asset);
-    static_assert(sizeof(AssetTable) % sizeof(int) == 0);
-    for (size_t i = 0; i < sizeof(AssetTable) / sizeof(int); ++i)
-        first[i] = -1;
-}
-
 static void load_pictures() {
     asset.haikei01 = load_image("プログラム\\protect\\haikei01.png", 0);
     asset.haikei02 = load_image("プログラム\\protect\\haikei02.png", 0);

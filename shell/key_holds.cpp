@@ -1,6 +1,6 @@
 // Key hold counters: how many passes in a row each key has been down.
+#include "shell/key_holds.h"
 #include "platform/platform.h"
-#include "shell/loop_state.h"
 
 void update_key_holds(int *counters) {
     char keys[256] = {};

@@ -5,10 +5,11 @@
 #include "play/run_state.h"
 #include "shell/asset_table.h"
 #include "shell/game.h"
-#include "shell/loop_state.h"
+#include "shell/key_holds.h"
 #include "shell/progress.h"
 #include "shell/screens.h"
 #include "stage/stage_files.h"
+#include "state/loop_state.h"
 
 namespace {
 

@@ -3,14 +3,8 @@
 
 #include "platform/platform.h"
 #include "shell/asset_table.h"
-#include "shell/loop_state.h"
-#include "shell/menu_state.h"
-
-MenuState menu;
-
-void reset_menu_state() {
-    menu = {};
-}
+#include "state/loop_state.h"
+#include "state/menu_state.h"
 
 namespace {
 

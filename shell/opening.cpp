@@ -2,8 +2,8 @@
 // to the title. Enter skips it at any moment. No music, no sound.
 #include "platform/platform.h"
 #include "shell/asset_table.h"
-#include "shell/loop_state.h"
 #include "shell/screens.h"
+#include "state/loop_state.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // Its cursor is control_mode: 0 save, 1 reset data, 2 back.
 #include "platform/platform.h"
 #include "shell/asset_table.h"
-#include "shell/loop_state.h"
 #include "shell/progress.h"
 #include "shell/screens.h"
+#include "state/loop_state.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // then held still a while before the stage select comes back.
 #include "platform/platform.h"
 #include "shell/asset_table.h"
-#include "shell/loop_state.h"
-#include "shell/menu_state.h"
 #include "shell/screens.h"
+#include "state/loop_state.h"
+#include "state/menu_state.h"
 
 namespace {
 

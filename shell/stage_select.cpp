@@ -4,13 +4,13 @@
 #include "platform/platform.h"
 #include "play/run_state.h"
 #include "shell/asset_table.h"
-#include "shell/loop_state.h"
 #include "shell/menu_paddle.h"
-#include "shell/menu_state.h"
 #include "shell/progress.h"
 #include "shell/screens.h"
 #include "shell/stage_catalogue.h"
 #include "stage/stage_files.h"
+#include "state/loop_state.h"
+#include "state/menu_state.h"
 
 namespace {
 

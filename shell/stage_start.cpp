@@ -3,11 +3,11 @@
 #include "platform/platform.h"
 #include "play/run_state.h"
 #include "shell/asset_table.h"
-#include "shell/loop_state.h"
 #include "shell/menu_paddle.h"
 #include "shell/screens.h"
 #include "shell/stage_catalogue.h"
 #include "stage/stage_files.h"
+#include "state/loop_state.h"
 
 void open_stage(int n) {
     begin_stage_run();

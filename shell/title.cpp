@@ -2,11 +2,11 @@
 // the settings. The targets answer even while the title is still fading in.
 #include "platform/platform.h"
 #include "shell/asset_table.h"
-#include "shell/loop_state.h"
 #include "shell/menu_paddle.h"
-#include "shell/menu_state.h"
 #include "shell/screens.h"
 #include "shell/stage_catalogue.h"
+#include "state/loop_state.h"
+#include "state/menu_state.h"
 
 namespace {
 

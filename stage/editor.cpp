@@ -7,15 +7,9 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "shell/loop_state.h"
 #include "stage/editor.h"
 #include "stage/stage_files.h"
-
-EditorState editor_state;
-
-void reset_editor_state() {
-    editor_state = {};
-}
+#include "state/loop_state.h"
 
 namespace {
 

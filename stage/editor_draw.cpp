@@ -1,9 +1,9 @@
 // What the editor shows: its background, the palette, the grid's blocks, the
 // paddle preview at the chosen half-width and the chosen speed.
 #include "platform/platform.h"
-#include "shell/asset_table.h"
 #include "stage/editor.h"
 #include "stage/stage_files.h"
+#include "state/asset_table.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "shell/game.h"
+#include "state/program.h"
 
 namespace {
 

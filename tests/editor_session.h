@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "shell/loop_state.h"
 #include "stage/editor.h"
 #include "stage/stage_files.h"
+#include "state/loop_state.h"
 #include "tests/test_support.h"
 
 // Where the mouse is in one pass and whether the left button is held.

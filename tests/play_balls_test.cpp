@@ -7,8 +7,8 @@
 #include "play/paddle.h"
 #include "play/run_state.h"
 #include "shell/asset_table.h"
-#include "shell/loop_state.h"
 #include "shell/progress.h"
+#include "state/loop_state.h"
 #include "tests/play_fixture.h"
 
 using namespace play_test;

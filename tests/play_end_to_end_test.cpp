@@ -5,9 +5,9 @@
 
 #include "play/ball_pool.h"
 #include "play/run_state.h"
-#include "shell/loop_state.h"
 #include "shell/progress.h"
 #include "stage/stage_files.h"
+#include "state/loop_state.h"
 #include "tests/play_fixture.h"
 
 using namespace play_test;

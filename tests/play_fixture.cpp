@@ -6,8 +6,8 @@
 #include "play/ball_pool.h"
 #include "play/run_state.h"
 #include "shell/asset_table.h"
-#include "shell/loop_state.h"
 #include "stage/stage_files.h"
+#include "state/loop_state.h"
 
 namespace play_test {
 

@@ -6,10 +6,10 @@
 #include "play/grid_pass.h"
 #include "play/run_state.h"
 #include "shell/asset_table.h"
-#include "shell/loop_state.h"
-#include "shell/menu_state.h"
 #include "shell/progress.h"
 #include "stage/stage_files.h"
+#include "state/loop_state.h"
+#include "state/menu_state.h"
 #include "tests/play_fixture.h"
 
 using namespace play_test;

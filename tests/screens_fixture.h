@@ -14,11 +14,11 @@
 
 #include "platform/headless.h"
 #include "shell/asset_table.h"
-#include "shell/loop_state.h"
-#include "shell/menu_state.h"
 #include "shell/progress.h"
 #include "shell/stage_catalogue.h"
 #include "stage/stage_files.h"
+#include "state/loop_state.h"
+#include "state/menu_state.h"
 #include "tests/test_support.h"
 
 namespace screens_test {

@@ -2,8 +2,8 @@
 // and the cursor rule, driven through whole passes of the real loop.
 #include <gtest/gtest.h>
 
-#include "shell/loop_state.h"
 #include "shell/progress.h"
+#include "state/loop_state.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // user stage written and read back.
 #include <gtest/gtest.h>
 
-#include "shell/loop_state.h"
 #include "stage/stage_files.h"
+#include "state/loop_state.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The main loop's own state: which screen is up, its fade, its music, the key
-// hold counters and the mouse sample. Read and written by every screen.
+// hold counters and the mouse sample. Owned by shell/main_loop.cpp; read and
+// written by every screen and by play.
 #pragma once
 
 // ScreenState codes. No other value is ever stored.
@@ -37,6 +38,3 @@ extern LoopState loop;
 inline bool mouse_has_moved() {
     return loop.mouse_x != loop.mouse_sample_x || loop.mouse_y != loop.mouse_sample_y;
 }
-
-// Each pass: a counter goes up while its key's snapshot byte is exactly 1, else to 0.
-void update_key_holds(int *counters);

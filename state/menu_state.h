@@ -11,5 +11,3 @@ struct MenuState {
 };
 
 extern MenuState menu;
-
-void reset_menu_state();

@@ -1,0 +1,323 @@
+// The records of the whole game's state, and the calls that reset, hash and copy
+// them all at once.
+#include "state/game_state.h"
+
+#include <type_traits>
+#include <vector>
+
+#include "platform/platform.h"
+
+LoopState loop;
+ProgressRecord progress;
+MenuState menu;
+AssetTable asset;
+RunState run;
+BallPool ball_pool;
+GridPassState grid_state;
+StageRecords stages;
+EditorState editor_state;
+
+void reset_asset_table() {
+    ImageHandle *first = reinterpret_cast<ImageHandle *>(&asset);
+    static_assert(sizeof(AssetTable) % sizeof(int) == 0);
+    for (size_t i = 0; i < sizeof(AssetTable) / sizeof(int); ++i)
+        first[i] = -1;
+}
+
+void reset_ball_pool() {
+    ball_pool = {};
+}
+
+void reset_grid_state() {
+    grid_state = {};
+}
+
+void reset_run_state() {
+    run = {};
+    reset_ball_pool();
+    reset_grid_state();
+}
+
+void reset_editor_state() {
+    editor_state = {};
+}
+
+void reset_game_state() {
+    loop = {};
+    progress = {};
+    menu = {};
+    stages = {};
+    reset_asset_table();
+    reset_run_state();
+    reset_editor_state();
+}
+
+void copy_game_state(GameStateCopy &out) {
+    out.loop = loop;
+    out.progress = progress;
+    out.menu = menu;
+    out.asset = asset;
+    out.run = run;
+    out.ball_pool = ball_pool;
+    out.grid_state = grid_state;
+    out.stages = stages;
+    out.editor_state = editor_state;
+    out.random_state = get_random_state();
+}
+
+void restore_game_state(const GameStateCopy &in) {
+    loop = in.loop;
+    progress = in.progress;
+    menu = in.menu;
+    asset = in.asset;
+    run = in.run;
+    ball_pool = in.ball_pool;
+    grid_state = in.grid_state;
+    stages = in.stages;
+    editor_state = in.editor_state;
+    set_random_state(in.random_state);
+}
+
+// ---- Every field, by name ----------------------------------------------------
+// Each record lists its fields for a visitor f(name, field). A field is an integer
+// or an array of integers. A record that gains a field must list it here; the
+// state tests check that the listed fields fill each record exactly.
+
+namespace {
+
+template <class F> void each_field(const LoopState &s, F &&f) {
+    f("screen_state", s.screen_state);
+    f("fade_level", s.fade_level);
+    f("music_started", s.music_started);
+    f("control_mode", s.control_mode);
+    f("paddle_x", s.paddle_x);
+    f("key_hold", s.key_hold);
+    f("mouse_x", s.mouse_x);
+    f("mouse_y", s.mouse_y);
+    f("mouse_sample_x", s.mouse_sample_x);
+    f("mouse_sample_y", s.mouse_sample_y);
+    f("mouse_sample_timer", s.mouse_sample_timer);
+}
+
+template <class F> void each_field(const ProgressRecord &s, F &&f) {
+    f("ball_stock", s.ball_stock);
+    f("reserved", s.reserved);
+    f("overall_best", s.overall_best);
+    f("high_scores", s.high_scores);
+    f("unlocked", s.unlocked);
+}
+
+template <class F> void each_field(const MenuState &s, F &&f) {
+    f("menu_shot_active", s.menu_shot_active);
+    f("menu_shot_x", s.menu_shot_x);
+    f("menu_shot_y", s.menu_shot_y);
+    f("stage_scroll", s.stage_scroll);
+    f("scroll_direction", s.scroll_direction);
+    f("staff_roll_y", s.staff_roll_y);
+}
+
+// The asset table is handles only: they are taken as one array in table order.
+template <class F> void each_field(const AssetTable &s, F &&f) {
+    using Handles = int[sizeof(AssetTable) / sizeof(int)];
+    f("handle", *reinterpret_cast<const Handles *>(&s));
+}
+
+template <class F> void each_field(const RunState &s, F &&f) {
+    f("run_stage", s.run_stage);
+    f("run_speed", s.run_speed);
+    f("run_half_width", s.run_half_width);
+    f("score", s.score);
+    f("stock_at_start", s.stock_at_start);
+    f("clear_count", s.clear_count);
+    f("end_latch", s.end_latch);
+    f("pierce_mode", s.pierce_mode);
+    f("pierce_start", s.pierce_start);
+    f("hud_colour", s.hud_colour);
+}
+
+template <class F> void each_field(const BallPool &s, F &&f) {
+    f("active", s.active);
+    f("x", s.x);
+    f("y", s.y);
+    f("dir_x", s.dir_x);
+    f("dir_y", s.dir_y);
+    f("balls_on_screen", s.balls_on_screen);
+}
+
+template <class F> void each_field(const GridPassState &s, F &&f) {
+    f("fade_grid", s.fade_grid);
+    f("ball_index", s.ball_index);
+}
+
+template <class F> void each_field(const StageRecords &s, F &&f) {
+    f("play_grid", s.play_grid);
+    f("editor.editor_grid", s.editor.editor_grid);
+    f("editor.valid_marker", s.editor.valid_marker);
+    f("user_stage_buffer.grid", s.user_stage_buffer.grid);
+    f("user_stage_buffer.speed", s.user_stage_buffer.speed);
+    f("user_stage_buffer.half_width", s.user_stage_buffer.half_width);
+}
+
+template <class F> void each_field(const EditorState &s, F &&f) {
+    f("selected_code", s.selected_code);
+    f("editor_tool", s.editor_tool);
+    f("speed_repeat_guard", s.speed_repeat_guard);
+}
+
+struct RandomState {
+    uint64_t state;
+};
+template <class F> void each_field(const RandomState &s, F &&f) {
+    f("state", s.state);
+}
+
+// Calls f(part_name, record) for every part, in hash order.
+template <class F> void each_part(const GameStateCopy &c, F &&f) {
+    f("loop", c.loop);
+    f("progress", c.progress);
+    f("menu", c.menu);
+    f("asset", c.asset);
+    f("run", c.run);
+    f("ball_pool", c.ball_pool);
+    f("grid_state", c.grid_state);
+    f("stages", c.stages);
+    f("editor_state", c.editor_state);
+    f("random", RandomState{c.random_state});
+}
+
+// FNV-1a over the little-endian bytes of each value.
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    void byte(uint8_t b) {
+        h ^= b;
+        h *= 1099511628211ull;
+    }
+    template <class T> void value(T v) {
+        static_assert(std::is_integral_v<T>);
+        auto u = static_cast<std::make_unsigned_t<T>>(v);
+        for (size_t i = 0; i < sizeof(T); ++i)
+            byte(uint8_t(u >> (8 * i)));
+    }
+    template <class T> void operator()(const char *, const T &field) {
+        if constexpr (std::is_array_v<T>) {
+            for (const auto &v : field)
+                value(v);
+        } else {
+            value(field);
+        }
+    }
+};
+
+template <class Record> uint64_t hash_record(const Record &r) {
+    Hasher hasher;
+    each_field(r, hasher);
+    return hasher.h;
+}
+
+} // namespace
+
+const char *game_state_part_name(int part) {
+    static const char *const names[GAME_STATE_PARTS] = {
+        "loop",      "progress",   "menu",   "asset",        "run",
+        "ball_pool", "grid_state", "stages", "editor_state", "random",
+    };
+    return part >= 0 && part < GAME_STATE_PARTS ? names[part] : "";
+}
+
+uint64_t hash_game_state_part(const GameStateCopy &copy, int part) {
+    uint64_t result = 0;
+    int index = 0;
+    each_part(copy, [&](const char *, const auto &record) {
+        if (index++ == part) result = hash_record(record);
+    });
+    return result;
+}
+
+uint64_t hash_game_state(const GameStateCopy &copy) {
+    Hasher whole;
+    for (int part = 0; part < GAME_STATE_PARTS; ++part)
+        whole.value(hash_game_state_part(copy, part));
+    return whole.h;
+}
+
+uint64_t hash_game_state() {
+    static GameStateCopy now; // 0.1 MB: kept off the stack, reused
+    copy_game_state(now);
+    return hash_game_state(now);
+}
+
+namespace {
+
+// One field's name and values, for telling where two copies part.
+struct NamedValues {
+    std::string name;
+    std::vector<int64_t> values;
+};
+
+template <class Record> std::vector<NamedValues> flatten(const Record &record) {
+    std::vector<NamedValues> out;
+    each_field(record, [&](const char *name, const auto &field) {
+        NamedValues named{name, {}};
+        if constexpr (std::is_array_v<std::remove_reference_t<decltype(field)>>) {
+            for (const auto &v : field)
+                named.values.push_back(int64_t(v));
+        } else {
+            named.values.push_back(int64_t(field));
+        }
+        out.push_back(std::move(named));
+    });
+    return out;
+}
+
+template <class F> void each_part_of_both(const GameStateCopy &a, const GameStateCopy &b, F &&f) {
+    f("loop", a.loop, b.loop);
+    f("progress", a.progress, b.progress);
+    f("menu", a.menu, b.menu);
+    f("asset", a.asset, b.asset);
+    f("run", a.run, b.run);
+    f("ball_pool", a.ball_pool, b.ball_pool);
+    f("grid_state", a.grid_state, b.grid_state);
+    f("stages", a.stages, b.stages);
+    f("editor_state", a.editor_state, b.editor_state);
+    f("random", RandomState{a.random_state}, RandomState{b.random_state});
+}
+
+} // namespace
+
+std::string first_state_difference(const GameStateCopy &a, const GameStateCopy &b) {
+    std::string found;
+    each_part_of_both(a, b, [&](const char *part, const auto &ra, const auto &rb) {
+        if (!found.empty() || hash_record(ra) == hash_record(rb)) return;
+        auto fa = flatten(ra), fb = flatten(rb);
+        for (size_t f = 0; f < fa.size() && found.empty(); ++f) {
+            for (size_t i = 0; i < fa[f].values.size(); ++i) {
+                if (fa[f].values[i] == fb[f].values[i]) continue;
+                found = std::string(part) + "." + fa[f].name;
+                if (fa[f].values.size() > 1) found += "[" + std::to_string(i) + "]";
+                break;
+            }
+        }
+    });
+    return found;
+}
+
+size_t game_state_listed_bytes(int part) {
+    static GameStateCopy probe;
+    size_t bytes = 0;
+    int index = 0;
+    each_part(probe, [&](const char *, const auto &record) {
+        if (index++ != part) return;
+        each_field(record, [&](const char *, const auto &field) { bytes += sizeof field; });
+    });
+    return bytes;
+}
+
+size_t game_state_part_bytes(int part) {
+    size_t bytes = 0;
+    int index = 0;
+    static GameStateCopy probe;
+    each_part(probe, [&](const char *, const auto &record) {
+        if (index++ == part) bytes = sizeof record;
+    });
+    return bytes;
+}
