@@ -65,10 +65,10 @@ bool usage_error(const std::string &line, const CommandOption *options, int coun
 // the player's game folder, so a relative FILE is taken from there, not from the
 // folder the player typed the command in.
 const CommandOption game_options[] = {
+    {"--help", nullptr, "show this help and end", take_help},
     {"--scale", "N", "a window N times 640x480 (1 to 6), remembered for the next start",
      take_scale},
     {"--smooth", nullptr, "filtered scaling instead of sharp pixels", take_smooth},
-    {"--help", nullptr, "show this help and end", take_help},
 };
 
 bool display_scale_asked() {
