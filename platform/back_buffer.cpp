@@ -58,6 +58,7 @@ void blit_mask(int x, int y, const uint8_t *mask, int w, int h, int pitch, uint3
 using namespace kit;
 
 int clear_screen() {
+    if (drawing_skipped()) return 0;
     std::fill(back_buffer, back_buffer + screen_w * screen_h, opaque_black);
     return 0;
 }
@@ -80,6 +81,7 @@ ColorValue make_color(int r, int g, int b) {
 }
 
 int draw_box(int x1, int y1, int x2, int y2, ColorValue colour, int fill) {
+    if (drawing_skipped()) return 0;
     if (log_enabled()) {
         LogEntry e;
         e.kind = LogKind::box;

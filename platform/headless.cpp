@@ -26,6 +26,7 @@ struct HeadlessState {
     bool clock_frozen = false;
     bool use_lock = false;
     bool cursor_visible = true;
+    bool skip_drawing = false;
     std::vector<LogEntry> log;
 };
 
@@ -41,6 +42,9 @@ int current_pass() {
 }
 bool log_enabled() {
     return hs.active;
+}
+bool drawing_skipped() {
+    return hs.skip_drawing;
 }
 void log_entry(LogEntry entry) {
     entry.pass = hs.pass;
@@ -99,6 +103,9 @@ void headless_enable() {
 
 bool headless_active() {
     return hs.active;
+}
+void headless_skip_drawing(bool skip) {
+    hs.skip_drawing = skip;
 }
 void headless_set_script(HeadlessScript script) {
     hs.script = std::move(script);
