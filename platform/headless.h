@@ -43,6 +43,9 @@ struct LogEntry {
 // start values (no pictures, sounds or music loaded; logs empty; pass 0).
 void headless_enable();
 bool headless_active();
+// Switches the headless driver off, so that the next kit_init opens a real window
+// (the tests of the window itself); headless_enable() switches it back on.
+void headless_disable();
 
 // Skips drawing: clear_screen, draw_image, draw_box, draw_text and
 // draw_text_format leave the back buffer and the draw log untouched and answer what
