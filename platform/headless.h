@@ -73,6 +73,9 @@ void headless_queue_random(std::vector<int> values);
 void headless_use_instance_lock(bool use);
 
 const std::vector<LogEntry> &headless_log();
+// Logging is on from headless_enable; benchmarks switch it off, as the game's own
+// driver keeps no log.
+void headless_set_log_enabled(bool on);
 void headless_clear_log();
 std::vector<LogEntry> headless_log_of(LogKind kind);
 
@@ -90,7 +93,8 @@ bool headless_cursor_visible();
 // The music now playing (play_music, until stop_music), or -1.
 MusicHandle headless_music_playing();
 // Where kit_init takes the instance lock (so a test can hold it as another copy
-// would). In headless mode the file is one of this process's own.
+// would). In headless mode the file is one of this process's own. "" when no
+// folder only this user can write to is found (then there is no lock).
 std::string instance_lock_path();
 
 // The scan code the game sees for a key named as SDL names it ("Z", "Return",
@@ -105,6 +109,11 @@ bool write_png_file(const char *path, int w, int h, const uint32_t *argb, bool w
 
 // Name of the file a handle was loaded from ("" for none).
 std::string headless_image_path(ImageHandle image);
+// Bytes held by the loaded pictures (pixels and their run tables).
+size_t headless_picture_bytes();
+// Off: every draw is mixed at once, pixel by pixel, by the plain rule (the drawing
+// the fast routines are compared with). On by default.
+void headless_set_draw_shortcuts(bool on);
 std::string headless_sound_path(SoundHandle sound);
 // Length of a loaded sound in passes, as is_sound_playing counts it.
 int headless_sound_passes(SoundHandle sound);
