@@ -1,6 +1,7 @@
 // Whole passes of the real main loop, headless, in ordinary play on stage 1 with
 // the game's own content (build/game beside build/bench): how many passes a second
-// automated play and replays can run.
+// automated play and replays can run with the drawing skipped, and, beside it,
+// with every pass drawn into the back buffer as the game does.
 //
 // Each benchmark iteration is one pass: the loop asks for the next iteration from
 // inside the pass's input script, so start-up is outside the timing.
@@ -36,7 +37,7 @@ void play_pass(int pass, HeadlessInput &in) {
     headless_clear_log();                     // the log would grow without end
 }
 
-void BM_HeadlessPlayPasses(benchmark::State &state) {
+void play_passes(benchmark::State &state, bool skip_drawing) {
     fs::path folder = game_folder();
     if (!fs::exists(folder / "プログラム" / "protect.pack")) {
         state.SkipWithError("the game folder is not built (build/game)");
@@ -46,8 +47,7 @@ void BM_HeadlessPlayPasses(benchmark::State &state) {
     fs::current_path(folder);
     reset_game_state();
     headless_enable();
-    // Here the headless mode without drawing is to be switched on once it exists;
-    // until then every pass also draws into the back buffer.
+    headless_skip_drawing(skip_drawing);
     headless_set_script([&state](int pass, HeadlessInput &in) {
         if (!state.KeepRunning()) {
             in.close_window = true;
@@ -57,12 +57,25 @@ void BM_HeadlessPlayPasses(benchmark::State &state) {
     });
     game_main();
     headless_set_script(nullptr);
+    headless_skip_drawing(false);
     fs::current_path(previous);
     state.counters["passes_per_second"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void BM_HeadlessPlayPasses(benchmark::State &state) {
+    play_passes(state, true);
+}
+void BM_HeadlessDrawnPlayPasses(benchmark::State &state) {
+    play_passes(state, false);
+}
+
 BENCHMARK(BM_HeadlessPlayPasses)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly();
+BENCHMARK(BM_HeadlessDrawnPlayPasses)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(2.0)
     ->Repetitions(3)

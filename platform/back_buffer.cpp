@@ -61,6 +61,7 @@ using namespace kit;
 
 int clear_screen() {
     settle_drawing();
+    if (drawing_skipped()) return 0;
     std::fill(back_buffer, back_buffer + screen_w * screen_h, opaque_black);
     return 0;
 }
@@ -83,6 +84,7 @@ ColorValue make_color(int r, int g, int b) {
 }
 
 int draw_box(int x1, int y1, int x2, int y2, ColorValue colour, int fill) {
+    if (drawing_skipped()) return 0;
     if (log_enabled()) {
         LogEntry e;
         e.kind = LogKind::box;

@@ -27,6 +27,7 @@ struct HeadlessState {
     bool clock_frozen = false;
     bool use_lock = false;
     bool cursor_visible = true;
+    bool skip_drawing = false;
     std::vector<LogEntry> log;
 };
 
@@ -42,6 +43,9 @@ int current_pass() {
 }
 bool log_enabled() {
     return hs.active && hs.log_on;
+}
+bool drawing_skipped() {
+    return hs.skip_drawing;
 }
 void log_entry(LogEntry entry) {
     entry.pass = hs.pass;
@@ -105,6 +109,9 @@ void headless_disable() {
 
 bool headless_active() {
     return hs.active;
+}
+void headless_skip_drawing(bool skip) {
+    hs.skip_drawing = skip;
 }
 void headless_set_script(HeadlessScript script) {
     hs.script = std::move(script);

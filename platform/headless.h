@@ -47,6 +47,13 @@ bool headless_active();
 // (the tests of the window itself); headless_enable() switches it back on.
 void headless_disable();
 
+// Skips drawing: clear_screen, draw_image, draw_box, draw_text and
+// draw_text_format leave the back buffer and the draw log untouched and answer what
+// they would have answered (-1 for an unknown picture or a missing text, else 0).
+// For automated play and replays, where no one looks at the picture; the game's
+// state is the same either way. Off after headless_enable.
+void headless_skip_drawing(bool skip);
+
 void headless_set_script(HeadlessScript script);
 // Ends the run after this many passes by reporting the window closed (0 = never).
 void headless_set_pass_limit(int passes);

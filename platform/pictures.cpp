@@ -348,6 +348,7 @@ int load_tile_sheet(const char *path, int pieces, int columns, int rows, int w, 
 }
 
 int draw_image(int x, int y, ImageHandle image, int transparent) {
+    if (drawing_skipped()) return image_slot(image) ? 0 : -1;
     const ImageSlot *s = image_slot(image);
     if (!s) return -1;
     log_image(image, x, y, transparent);

@@ -79,6 +79,8 @@ int current_pass();
 int sdl_passes_shown();
 void log_entry(LogEntry entry);
 bool log_enabled();
+// The drawing operations do nothing (headless_skip_drawing).
+bool drawing_skipped();
 
 // Instance lock: answers false when another copy holds it.
 bool take_instance_lock();

@@ -195,6 +195,7 @@ int set_font_thickness(int thickness) {
 }
 
 int draw_text(int x, int y, const char *text, ColorValue colour, ColorValue) {
+    if (drawing_skipped()) return text ? 0 : -1;
     if (!text) return -1;
     if (log_enabled()) {
         LogEntry e;
@@ -215,6 +216,7 @@ int draw_text(int x, int y, const char *text, ColorValue colour, ColorValue) {
 }
 
 int draw_text_format(int x, int y, ColorValue colour, const char *format, ...) {
+    if (drawing_skipped()) return format ? 0 : -1;
     if (!format) return -1;
     char buffer[1024];
     va_list args;

@@ -34,13 +34,30 @@ void fade_ghost(int cell) {
 
 // Each ball reads the cell afresh, so it meets whatever the balls before it left.
 // A cell whose code has no rule can never change again in this loop.
-void test_balls_against_cell(int cell) {
-    for (grid_state.ball_index = 0; grid_state.ball_index < BALL_SLOTS; ++grid_state.ball_index) {
+//
+// Slots from `bound` up are all free. A ball created during the pass takes the
+// lowest free slot, so it lands above the bound only when every slot below is
+// taken, that is on the bound itself: the bound then moves up past it. The loop
+// thus meets every ball the full loop would, and ends with the index the full
+// loop ends with (the end of the table, unless a rule stopped it or it broke off).
+void test_balls_against_cell(int cell, int &bound) {
+    for (grid_state.ball_index = 0; grid_state.ball_index < bound; ++grid_state.ball_index) {
         int slot = grid_state.ball_index;
         if (ball_pool.active[slot] != 1) continue;
         if (!has_contact_rule(stages.play_grid[cell])) break;
         apply_block_rule(cell, slot);
+        while (bound < BALL_SLOTS && ball_pool.active[bound] != 0)
+            ++bound;
     }
+    if (grid_state.ball_index == bound) grid_state.ball_index = BALL_SLOTS;
+}
+
+// One past the highest slot that is not free (0 when every slot is free).
+int taken_slots_bound() {
+    int bound = BALL_SLOTS;
+    while (bound > 0 && ball_pool.active[bound - 1] == 0)
+        --bound;
+    return bound;
 }
 
 void count_cell(int cell) {
@@ -55,12 +72,26 @@ void count_cell(int cell) {
 } // namespace
 
 void grid_pass() {
+    int bound = taken_slots_bound();
     for (int column = 0; column < GRID_SIZE; ++column) {
         for (int row = 0; row < GRID_SIZE; ++row) {
             int cell = cell_index(column, row);
             draw_block(cell, column, row);
             fade_ghost(cell);
-            test_balls_against_cell(cell);
+            test_balls_against_cell(cell, bound);
+            count_cell(cell);
+        }
+    }
+}
+
+void grid_pass_every_slot() {
+    for (int column = 0; column < GRID_SIZE; ++column) {
+        for (int row = 0; row < GRID_SIZE; ++row) {
+            int cell = cell_index(column, row);
+            draw_block(cell, column, row);
+            fade_ghost(cell);
+            int every_slot = BALL_SLOTS;
+            test_balls_against_cell(cell, every_slot);
             count_cell(cell);
         }
     }

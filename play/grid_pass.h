@@ -6,3 +6,8 @@
 
 // Column by column, top to bottom: draw, fade, ball loop, count.
 void grid_pass();
+
+// The same pass with every cell's ball loop walking all 500 slots, as the rules
+// state it. grid_pass stops each loop after the last slot that can hold a ball and
+// must leave exactly the same state; the tests compare the two.
+void grid_pass_every_slot();

@@ -53,6 +53,7 @@ EOF
 ordinary_ms="$(median "$work/frame.json" BM_OrdinaryFrame cpu_time)"
 ghost_ms="$(median "$work/frame.json" BM_500BallsOver50Ghosts cpu_time)"
 headless_pps="$(median "$work/headless.json" BM_HeadlessPlayPasses passes_per_second)"
+headless_drawn_pps="$(median "$work/headless.json" BM_HeadlessDrawnPlayPasses passes_per_second)"
 
 # ---- The real game under a virtual display, from a scratch copy of its folder ----
 value() { sed -n "s/^$1 //p" "$2"; }
@@ -85,8 +86,8 @@ row "resident memory, peak over a visit of every screen" "$((peak_kb / 1024)) MB
 row "exec -> first presented pass (startup_probe, median of 11)" "$startup_ms ms" "<= 150 ms"
 row "worst pass: 500 balls over 50 touched ghost blocks" "$ghost_ms ms" "<= 4 ms"
 row "ordinary pass (play_frame, headless, median CPU time)" "$ordinary_ms ms" "<= 0.3 ms"
-row "headless passes per second, ordinary play on stage 1 (drawing)" "$headless_pps" ">= 20000"
+row "headless passes per second, ordinary play on stage 1, no drawing" "$headless_pps ($headless_drawn_pps drawn)" ">= 20000"
 echo
-echo "Headless passes are measured with drawing until the game has a mode without it"
-echo "(bench/headless_play_bench.cpp shows where to switch it). The memory visit clears an"
+echo "Headless passes skip the drawing (headless_skip_drawing), as replays and the playtest"
+echo "run; the figure in brackets draws every pass. The memory visit clears an"
 echo "emptied stage 50 in a scratch copy of the game folder to reach the staff roll."
