@@ -42,7 +42,7 @@ void show_message_box(const char *text, const char *caption, int icon) {
         kit::log_entry(std::move(e));
     }
     if (!kit::replay_message_box(caption, text)) return; // a replay answers it
-    if (kit::headless()) return;                          // answered at once
+    if (kit::headless()) return;                         // answered at once
     Uint32 flags = icon == BOX_ERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     // Where no display can show it, the game simply goes on.
     SDL_ShowSimpleMessageBox(flags, caption, wrapped_for_display(text).c_str(), nullptr);

@@ -29,6 +29,12 @@ void replay_set_state_source(ReplayStateSource source, ReplayPartName part_name)
 // recording or playing; tools keep copies of the state there.
 void replay_set_checkpoint_observer(std::function<void(int pass, bool end)> observer);
 
+// For recording scripted games: called with what the keyboard (keys, else null)
+// or the mouse (x and y, else null) answered, before the answer is recorded or
+// given to the game; may change it. Null switches it off.
+using ReplayInputOverride = void (*)(uint8_t *keys, int *mouse_x, int *mouse_y);
+void replay_set_input_override(ReplayInputOverride input_override);
+
 // Starts recording into `path`; the player's starting files are read now.
 // Call before kit_init.
 bool replay_record(const char *path);

@@ -157,7 +157,7 @@ TEST(Replay, UnchangedPassesCostAboutAByte) {
     replay::ReplayFile f;
     std::string error;
     ASSERT_TRUE(replay::read_replay_file(file.string(), f, error)) << error;
-    EXPECT_EQ(f.end.pass, 6001); // the pass in which the window closed
+    EXPECT_EQ(f.end.pass, 6001);   // the pass in which the window closed
     EXPECT_EQ(f.pass_count, 6002); // with start-up
     EXPECT_LT(f.pass_bytes.size(), size_t(f.pass_count) + 2000);
     EXPECT_EQ(f.checkpoints.size(), 100u);
@@ -227,10 +227,9 @@ TEST(Replay, DamagedOrForeignFilesAreRefused) {
     version[4] = 99;
     truncated.resize(good.size() - 5);
     flipped[good.size() / 2] ^= 0x55;
-    for (const Case &c : {Case{"empty", {}, "not a replay"},
-                          Case{"version", version, "version 99"},
-                          Case{"truncated", truncated, "damaged"},
-                          Case{"flipped", flipped, "damaged"}}) {
+    for (const Case &c :
+         {Case{"empty", {}, "not a replay"}, Case{"version", version, "version 99"},
+          Case{"truncated", truncated, "damaged"}, Case{"flipped", flipped, "damaged"}}) {
         write_bytes(file, c.bytes);
         std::string error;
         EXPECT_FALSE(replay_play(file.string().c_str(), error)) << c.what;
@@ -243,7 +242,8 @@ TEST(ReplayFormat, EveryKindOfAnswerSurvivesTheRoundTrip) {
     replay::ReplayFile f;
     f.driver = replay::DRIVER_SDL;
     f.random_state = 0x0123456789ABCDEFull;
-    f.start_files = {{"プログラム\\save.pack", true, {1, 2, 3}}, {"プログラム\\su01.pack", false, {}}};
+    f.start_files = {{"プログラム\\save.pack", true, {1, 2, 3}},
+                     {"プログラム\\su01.pack", false, {}}};
     replay::PassWriter writer(f);
     std::vector<replay::PassAnswers> passes(4);
     auto add = [&](int pass, replay::Kind kind, replay::Answer a) {

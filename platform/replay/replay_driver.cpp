@@ -53,6 +53,7 @@ Session session;
 ReplayStateSource state_source = nullptr;
 ReplayPartName part_name = nullptr;
 std::function<void(int, bool)> checkpoint_observer;
+ReplayInputOverride input_override = nullptr;
 
 bool recording() {
     return session.mode == Mode::recording;
@@ -188,6 +189,10 @@ void replay_set_checkpoint_observer(std::function<void(int, bool)> observer) {
     checkpoint_observer = std::move(observer);
 }
 
+void replay_set_input_override(ReplayInputOverride override_with) {
+    input_override = override_with;
+}
+
 bool replay_record(const char *path) {
     replay_stop();
     if (!path || !*path) return false;
@@ -277,6 +282,7 @@ int replay_process_messages(int real) {
 }
 
 void replay_key_states(uint8_t keys[256]) {
+    if (input_override && !playing()) input_override(keys, nullptr, nullptr);
     if (!replay_active()) return;
     if (recording()) {
         Answer a;
@@ -312,6 +318,7 @@ int replay_key_down(int scan_code, int real) {
 }
 
 void replay_mouse_position(int &x, int &y) {
+    if (input_override && !playing()) input_override(nullptr, &x, &y);
     if (!replay_active()) return;
     if (recording()) {
         Answer a;
@@ -477,8 +484,8 @@ bool replay_write_file(const char *game_path, const void *data, size_t size, boo
         ok = r->value != 0;
         a.value = r->value;
         if (r->name != a.name || r->value2 != a.value2 || r->hash != a.hash)
-            note("wrote " + a.name + " as " + describe(a) + ", in the recording " +
-                 r->name + " as " + describe(*r));
+            note("wrote " + a.name + " as " + describe(a) + ", in the recording " + r->name +
+                 " as " + describe(*r));
     }
     if (ok) {
         ReplayReport::File *f = virtual_file(game_path);

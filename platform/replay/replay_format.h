@@ -22,16 +22,16 @@ constexpr int CHECKPOINT_PASSES = 60;
 // The kinds of answers, numbered as the bits of a pass's mask: the frequent ones
 // first, so an ordinary pass's mask is one byte.
 enum Kind {
-    KEYS = 0,       // get_all_key_states: the keys that changed, (key, byte) pairs
-    MOUSE = 1,      // get_mouse_position: x, y
-    TIME = 2,       // get_time_ms
-    HELD_KEY = 3,   // is_key_down, where it differs from the last key snapshot
-    BUTTONS = 4,    // get_mouse_buttons
-    SOUND = 5,      // is_sound_playing, where it differs from the sound's last answer
-    CLOSED = 6,     // process_messages, where it is not 0
-    BOX = 7,        // show_message_box: a hash of caption and text
-    LOAD = 8,       // load_image, load_tile_sheet, load_sound, load_music
-    FILE_READ = 9,  // open_game_file for reading: name, whether found, size, hash
+    KEYS = 0,        // get_all_key_states: the keys that changed, (key, byte) pairs
+    MOUSE = 1,       // get_mouse_position: x, y
+    TIME = 2,        // get_time_ms
+    HELD_KEY = 3,    // is_key_down, where it differs from the last key snapshot
+    BUTTONS = 4,     // get_mouse_buttons
+    SOUND = 5,       // is_sound_playing, where it differs from the sound's last answer
+    CLOSED = 6,      // process_messages, where it is not 0
+    BOX = 7,         // show_message_box: a hash of caption and text
+    LOAD = 8,        // load_image, load_tile_sheet, load_sound, load_music
+    FILE_READ = 9,   // open_game_file for reading: name, whether found, size, hash
     FILE_WRITE = 10, // write_game_file: name, answer, size, hash
     KIND_COUNT = 11,
 };
@@ -40,11 +40,11 @@ enum Kind {
 // calls of its kind within the pass, from 0; calls not listed get the guess.
 struct Answer {
     int call = 0;
-    int64_t value = 0;          // the answer; MOUSE: x; FILE_*: found/written (1/0)
-    int64_t value2 = 0;         // MOUSE: y; FILE_*: size in bytes
-    std::vector<int32_t> list;  // KEYS: key, byte, key, byte...; LOAD: sheet handles
-    std::string name;           // FILE_*: the game path
-    uint64_t hash = 0;          // BOX, FILE_*: content hash
+    int64_t value = 0;         // the answer; MOUSE: x; FILE_*: found/written (1/0)
+    int64_t value2 = 0;        // MOUSE: y; FILE_*: size in bytes
+    std::vector<int32_t> list; // KEYS: key, byte, key, byte...; LOAD: sheet handles
+    std::string name;          // FILE_*: the game path
+    uint64_t hash = 0;         // BOX, FILE_*: content hash
 };
 
 struct PassAnswers {
@@ -83,31 +83,31 @@ struct ReplayFile {
     std::vector<StartFile> start_files;
     // Pass 0 is start-up (before the first process_messages); pass n is the n-th pass.
     int pass_count = 0;
-    std::vector<uint8_t> pass_bytes; // the passes, encoded one after the other
+    std::vector<uint8_t> pass_bytes;     // the passes, encoded one after the other
     std::vector<Checkpoint> checkpoints; // every CHECKPOINT_PASSES passes
     Checkpoint end;                      // when the kit ended
 };
 
 // Appends passes to a ReplayFile, delta-coding them against the ones before.
 class PassWriter {
-public:
+  public:
     explicit PassWriter(ReplayFile &file) : file_(file) {}
     void write(const PassAnswers &pass);
 
-private:
+  private:
     ReplayFile &file_;
     int64_t mouse_x_ = 0, mouse_y_ = 0, time_ = 0;
 };
 
 // Reads the passes of a ReplayFile back in order.
 class PassReader {
-public:
+  public:
     explicit PassReader(const ReplayFile &file) : file_(file) {}
     // False once every pass has been read, or when the bytes are damaged.
     bool read(PassAnswers &pass);
     bool damaged() const { return damaged_; }
 
-private:
+  private:
     const ReplayFile &file_;
     size_t pos_ = 0;
     int passes_read_ = 0;

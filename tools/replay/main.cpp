@@ -1,12 +1,14 @@
 // replay: plays a recorded game headless at full speed and says whether it still
 // plays as it was recorded.
 //
-//   replay FILE [--game DIR] [--saves DIR] [--hex] [--states-out F] [--states-in F]
+//   replay FILE [--game DIR] [--saves DIR] [--hex] [--expected F]
+//               [--states-out F] [--states-in F]
 //
 // DIR is the game's data folder (default: the build's game/プログラム); its stage
 // files and assets are copied into a temporary folder, and the player's files come
 // from the replay. --saves writes the player's files as the game left them into a
-// folder; --hex prints the written ones. Exit code 0 when the replay played as
+// folder; --hex prints the written ones; --expected writes the results a fixture
+// test checks (tests/replays/NAME.expected). Exit code 0 when the replay played as
 // recorded, 1 when it did not, 2 when it could not be played.
 #include <cstdio>
 #include <cstring>
@@ -19,7 +21,7 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char **argv) {
-    std::string replay_file, game = REPLAY_GAME_DATA_DIR, saves;
+    std::string replay_file, game = REPLAY_GAME_DATA_DIR, saves, expected;
     bool hex = false;
     ReplayRunOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -29,6 +31,8 @@ int main(int argc, char **argv) {
             game = argv[++i];
         else if (a == "--saves" && has_value)
             saves = argv[++i];
+        else if (a == "--expected" && has_value)
+            expected = argv[++i];
         else if (a == "--states-out" && has_value)
             options.states_out = argv[++i];
         else if (a == "--states-in" && has_value)
@@ -39,7 +43,7 @@ int main(int argc, char **argv) {
             replay_file = a;
         else {
             std::fprintf(stderr,
-                         "usage: replay FILE [--game DIR] [--saves DIR] [--hex] "
+                         "usage: replay FILE [--game DIR] [--saves DIR] [--hex] [--expected F] "
                          "[--states-out F] [--states-in F]\n");
             return 2;
         }
@@ -58,13 +62,16 @@ int main(int argc, char **argv) {
     fs::remove_all(folder, ec);
     std::fputs(describe_run(run).c_str(), stdout);
     if (!run.started) return 2;
+    if (!expected.empty()) std::ofstream(expected) << expected_text(run);
     for (const ReplayReport::File &f : run.report.files) {
-        if (hex && f.written) std::printf("%s bytes: %s\n", f.name.c_str(), hex_bytes(f.bytes).c_str());
+        if (hex && f.written)
+            std::printf("%s bytes: %s\n", f.name.c_str(), hex_bytes(f.bytes).c_str());
         if (!saves.empty() && f.present) {
             fs::create_directories(saves, ec);
             std::string name = f.name.substr(f.name.find_last_of('\\') + 1);
             std::ofstream out(fs::path(saves) / name, std::ios::binary);
-            out.write(reinterpret_cast<const char *>(f.bytes.data()), std::streamsize(f.bytes.size()));
+            out.write(reinterpret_cast<const char *>(f.bytes.data()),
+                      std::streamsize(f.bytes.size()));
         }
     }
     return run.report.same() ? 0 : 1;

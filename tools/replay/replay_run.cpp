@@ -124,8 +124,7 @@ std::string describe_run(const ReplayRun &run) {
     } else {
         s += "result: DIFFERENT\n";
         if (r.first_bad_pass >= 0) {
-            s += "first differing state: after pass " + std::to_string(r.first_bad_pass) +
-                 ", in:";
+            s += "first differing state: after pass " + std::to_string(r.first_bad_pass) + ", in:";
             for (const std::string &p : r.bad_parts)
                 s += " " + p;
             s += "\n";
@@ -142,5 +141,20 @@ std::string describe_run(const ReplayRun &run) {
         s += f.name + ": " + (f.written ? "written" : "not written") + ", ";
         s += f.present ? std::to_string(f.bytes.size()) + " bytes\n" : "absent\n";
     }
+    return s;
+}
+
+std::string expected_text(const ReplayRun &run) {
+    const ReplayReport &r = run.report;
+    char line[64];
+    std::string s = "# tools/replay's results for the replay beside this file; record the replay\n"
+                    "# again (tests/replays/record/) when a rule changes on purpose.\n";
+    std::snprintf(line, sizeof line, "end_hash %016" PRIx64 "\n", r.played_end_hash);
+    s += line;
+    s += "passes " + std::to_string(r.played_passes) + "\n";
+    s += "exit_code " + std::to_string(run.exit_code) + "\n";
+    for (const ReplayReport::File &f : r.files)
+        s += f.written ? "written " + f.name + " " + hex_bytes(f.bytes) + "\n"
+                       : "unwritten " + f.name + "\n";
     return s;
 }

@@ -16,8 +16,8 @@ struct ReplayRunOptions {
 
 struct ReplayRun {
     bool started = false;
-    std::string error;            // the replay could not be read
-    int exit_code = 0;            // the replayed game's
+    std::string error; // the replay could not be read
+    int exit_code = 0; // the replayed game's
     ReplayReport report;
     std::string first_difference; // from states_in: "pass 120: run.score"
 };
@@ -35,3 +35,7 @@ std::filesystem::path copy_game_folder(const std::filesystem::path &game_data);
 // The report as the tool prints it.
 std::string describe_run(const ReplayRun &run);
 std::string hex_bytes(const std::vector<uint8_t> &bytes);
+
+// What a fixture's ".expected" file holds beside it: the end state hash, the pass
+// count, and each of the player's files the game wrote (hex) or "unwritten".
+std::string expected_text(const ReplayRun &run);
