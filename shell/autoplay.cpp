@@ -1,7 +1,11 @@
 #include "shell/autoplay.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/platform.h"
 #include "state/ball_pool.h"
+#include "state/menu_state.h"
 #include "state/loop_state.h"
 #include "state/progress_record.h"
 #include "state/run_state.h"
@@ -32,9 +36,32 @@ int ball_to_meet() {
     return best;
 }
 
+// The recording scripts cannot see the game's pace (a loaded machine runs fewer
+// passes a second): where ZORUTEKA_AUTOPLAY_STATUS names a file, it always holds
+// "screen ready paddle_x shot scroll" (ready 1 once the screen has faded in, shot 1
+// while a menu shot flies, scroll the stage strip's), rewritten when any changes.
+void write_status() {
+    static const char *path = std::getenv("ZORUTEKA_AUTOPLAY_STATUS");
+    static int last[5] = {-1, -1, -1, -1, -1};
+    if (!path) return;
+    int now[5] = {loop.screen_state, loop.fade_level >= 255 ? 1 : 0, loop.paddle_x,
+                  menu.menu_shot_active, menu.stage_scroll};
+    bool same = true;
+    for (int i = 0; i < 5; ++i) {
+        same = same && now[i] == last[i];
+        last[i] = now[i];
+    }
+    if (same) return;
+    if (FILE *f = std::fopen(path, "w")) {
+        std::fprintf(f, "%d %d %d %d %d\n", now[0], now[1], now[2], now[3], now[4]);
+        std::fclose(f);
+    }
+}
+
 } // namespace
 
 void autoplay_input(uint8_t *keys, int *mouse_x, int *mouse_y) {
+    if (keys) write_status();
     if (!in_play()) {
         passes_without_ball = 0;
         return;
@@ -56,6 +83,9 @@ void autoplay_input(uint8_t *keys, int *mouse_x, int *mouse_y) {
         }
         // The paddle set now meets the ball after two more steps.
         int x = ball_pool.x[slot] + 2 * direction_step(ball_pool.dir_x[slot], run.run_speed) + 3;
+        // Told to miss (for recording a lost stage): as far from the ball as it goes.
+        static const bool miss = std::getenv("ZORUTEKA_AUTOPLAY_MISS") != nullptr;
+        if (miss) x = x < 217 ? 413 : 24;
         *mouse_x = x < 24 ? 24 : x > 413 ? 413 : x;
         *mouse_y = 300;
     }

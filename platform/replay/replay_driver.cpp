@@ -145,7 +145,20 @@ void checkpoint_if_due() {
     if (checkpoint_observer) checkpoint_observer(done, false);
 }
 
+// Playing: what the recorded game did in the pass just ended that this one did not.
+void note_unused_answers() {
+    static const Kind telling[] = {BOX, LOAD, FILE_READ, FILE_WRITE};
+    static const char *const what[] = {"a box", "a load", "a read of ", "a write of "};
+    for (int i = 0; i < 4; ++i) {
+        const std::vector<Answer> &listed = session.pass.kinds[telling[i]];
+        if (session.next[telling[i]] < listed.size())
+            note(std::string("the recording made ") + what[i] +
+                 listed[session.next[telling[i]]].name + " that the game did not");
+    }
+}
+
 void begin_pass() {
+    if (playing()) note_unused_answers();
     if (recording()) {
         session.writer->write(session.pass);
         session.pass.clear();
@@ -200,9 +213,6 @@ bool replay_record(const char *path) {
     FILE *probe = std::fopen(path, "wb");
     if (!probe) return false;
     std::fclose(probe);
-    session.mode = Mode::recording;
-    session.path = path;
-    session.writer = std::make_unique<PassWriter>(session.file);
     for (const char *name : user_files) {
         StartFile f;
         f.name = name;
@@ -216,6 +226,10 @@ bool replay_record(const char *path) {
         }
         session.file.start_files.push_back(std::move(f));
     }
+    // Only now: the reads above are the recorder's, not the game's.
+    session.mode = Mode::recording;
+    session.path = path;
+    session.writer = std::make_unique<PassWriter>(session.file);
     return true;
 }
 
@@ -535,6 +549,7 @@ void replay_kit_ending() {
         session.mode = Mode::off;
         return;
     }
+    note_unused_answers();
     ReplayReport &r = session.report;
     r.ended = true;
     r.played_passes = end.pass;

@@ -1,6 +1,7 @@
 // replay: plays a recorded game headless at full speed and says whether it still
 // plays as it was recorded.
 //
+//   replay --dump FILE       every recorded answer, pass by pass
 //   replay FILE [--game DIR] [--saves DIR] [--hex] [--expected F]
 //               [--states-out F] [--states-in F]
 //
@@ -16,9 +17,59 @@
 #include <fstream>
 #include <string>
 
+#include "platform/replay/replay_format.h"
 #include "tools/replay/replay_run.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+const char *const kind_names[replay::KIND_COUNT] = {
+    "keys", "mouse", "clock", "is_key_down", "buttons", "is_sound_playing",
+    "closed", "box", "load", "file read", "file write"};
+
+// --dump: every recorded answer, pass by pass (passes with none are left out).
+int dump(const std::string &path) {
+    replay::ReplayFile f;
+    std::string error;
+    if (!replay::read_replay_file(path, f, error)) {
+        std::fprintf(stderr, "replay: %s\n", error.c_str());
+        return 2;
+    }
+    std::printf("driver %s, %d passes, random state %016llx\n",
+                f.driver == replay::DRIVER_SDL ? "SDL" : "headless", f.pass_count - 1,
+                (unsigned long long)f.random_state);
+    for (const replay::StartFile &s : f.start_files)
+        std::printf("start file %s: %s\n", s.name.c_str(),
+                    s.present ? (std::to_string(s.bytes.size()) + " bytes").c_str() : "absent");
+    replay::PassReader reader(f);
+    replay::PassAnswers pass;
+    for (int n = 0; reader.read(pass); ++n) {
+        if (pass.empty()) continue;
+        std::printf("pass %d:", n);
+        for (int k = 0; k < replay::KIND_COUNT; ++k)
+            for (const replay::Answer &a : pass.kinds[k]) {
+                std::printf(" %s#%d=", kind_names[k], a.call);
+                if (k == replay::KEYS)
+                    for (size_t i = 0; i + 1 < a.list.size(); i += 2)
+                        std::printf("%s%d:%d", i ? "," : "", a.list[i], a.list[i + 1]);
+                else if (k == replay::MOUSE)
+                    std::printf("%lld,%lld", (long long)a.value, (long long)a.value2);
+                else if (k == replay::FILE_READ || k == replay::FILE_WRITE)
+                    std::printf("%s:%lld:%lld", a.name.c_str(), (long long)a.value,
+                                (long long)a.value2);
+                else
+                    std::printf("%lld", (long long)a.value);
+            }
+        std::printf("\n");
+    }
+    for (const replay::Checkpoint &c : f.checkpoints)
+        std::printf("checkpoint after pass %d: %016llx\n", c.pass, (unsigned long long)c.hash);
+    std::printf("end after pass %d: %016llx\n", f.end.pass, (unsigned long long)f.end.hash);
+    return reader.damaged() ? 1 : 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     std::string replay_file, game = REPLAY_GAME_DATA_DIR, saves, expected;
@@ -37,6 +88,8 @@ int main(int argc, char **argv) {
             options.states_out = argv[++i];
         else if (a == "--states-in" && has_value)
             options.states_in = argv[++i];
+        else if (a == "--dump" && has_value)
+            return dump(argv[++i]);
         else if (a == "--hex")
             hex = true;
         else if (replay_file.empty() && a[0] != '-')

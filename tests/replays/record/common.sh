@@ -1,7 +1,9 @@
 # Shared by the fixture recording scripts: a private virtual display, a fresh game
 # folder (the built game without the player's files), the game started with
 # --record (and --autoplay: a paddle player takes the stage runs), and xdotool
-# helpers that act on the game window.
+# helpers that act on the game window. The game runs at its own pace, which a
+# loaded machine slows down, so the scripts wait on the state the game reports
+# (ZORUTEKA_AUTOPLAY_STATUS) rather than on the clock.
 #
 # Usage from a script: source common.sh; start_game OUT.zrp [SAVE.pack]; ...; finish
 set -euo pipefail
@@ -38,7 +40,7 @@ open(out, "wb").write(struct.pack("<103i", *words))
 PY
 }
 
-# start_game OUT.zrp [SAVE.pack]; AUTOPLAY=0 leaves the stage runs to the script.
+# start_game OUT.zrp [SAVE.pack]
 start_game() {
   local out="$1" save="${2:-}"
   mkdir -p "$work/game/プログラム"
@@ -47,9 +49,8 @@ start_game() {
     case "$(basename "$f")" in save.pack | su01.pack) ;; *) cp -r "$f" "$work/game/プログラム/" ;; esac
   done
   if [ -n "$save" ]; then cp "$save" "$work/game/プログラム/save.pack"; fi
-  local autoplay=--autoplay
-  [ "${AUTOPLAY:-1}" = 0 ] && autoplay=
-  (cd "$work/game" && exec ./zoruteka --record "$out" $autoplay) &
+  export ZORUTEKA_AUTOPLAY_STATUS="$work/status"
+  (cd "$work/game" && exec ./zoruteka --record "$out" --autoplay) &
   game_pid=$!
   for _ in $(seq 50); do
     window="$(xdotool search --class zoruteka 2>/dev/null | head -1 || true)"
@@ -66,10 +67,39 @@ key() { xdotool key --delay 60 "$@"; }
 hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
 # The mouse to (x, y) of the game's drawing area.
 mouse() { xdotool mousemove --window "$window" "$1" "$2"; }
+# The game's report: screen, faded in (1), paddle x, menu shot flying (1), strip.
+field() { awk -v n="$1" '{ print $n }' "$work/status" 2>/dev/null || true; }
+# Waits until the screen is $1 (and, with a second argument, faded in).
+wait_for() {
+  for _ in $(seq 6000); do
+    [ "$(field 1)" = "$1" ] && { [ -z "${2:-}" ] || [ "$(field 2)" = 1 ]; } && return
+    sleep 0.1
+  done
+  echo "never reached screen $1" >&2
+  exit 1
+}
+# The menu paddle to x: the menus follow the mouse only while it is seen moving
+# (against a sample taken every 32 passes), so it moves until the paddle is there.
+aim() {
+  for _ in $(seq 100); do
+    mouse "$1" 301; sleep 0.1; mouse "$1" 300; sleep 0.1
+    [ "$(field 3)" = "$1" ] && return
+  done
+  echo "the paddle never came to $1" >&2
+  exit 1
+}
+# Fires the menu shot and waits until it has flown.
+shoot() {
+  for _ in $(seq 20); do
+    key z
+    for _ in $(seq 20); do [ "$(field 4)" = 1 ] && break 2; sleep 0.05; done
+  done
+  for _ in $(seq 600); do [ "$(field 4)" = 1 ] || return 0; sleep 0.1; done
+}
 mouse_down() { xdotool mousedown 1; }
 mouse_up() { xdotool mouseup 1; }
 # A press the game sees: the button is read once a pass, not by events.
-click() { mouse "$1" "$2"; sleep 0.1; xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; }
+click() { mouse "$1" "$2"; sleep 0.1; xdotool mousedown 1; sleep 0.2; xdotool mouseup 1; }
 
 # The top-level window whose title is exactly this (xdotool's own search does
 # not find the boxes).
@@ -94,22 +124,11 @@ close_box() {
   xdotool windowfocus "$window" 2>/dev/null || true
 }
 
-# Back on the stage select (a stage run, test play or the staff roll may still be
-# going on): fires at the save target every few seconds until the save box shows,
-# then closes it. In play the paddle player holds the keys and the mouse, so the
-# shots wait for the stage select.
+# Once back on the stage select: shoots the save target and closes the box.
 save_when_back() {
-  local box=
-  mouse 500 300
-  for _ in $(seq "${1:-150}"); do
-    key z
-    for _ in $(seq 30); do
-      box="$(window_named セーブ)"
-      [ -n "$box" ] && break 2
-      sleep 0.1
-    done
-  done
-  [ -n "$box" ] || { echo "never back on the stage select" >&2; return 1; }
+  wait_for 3 ready
+  aim 500
+  key z
   close_box セーブ
 }
 

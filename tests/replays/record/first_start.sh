@@ -5,15 +5,14 @@ source "$(dirname "$0")/common.sh"
 start_game "${1:?output file}"
 close_box エラー
 close_box 初期化
-wait_s 1.5
+wait_for 0
 key Return          # skip the opening
-wait_s 0.5
-key z               # title: the shot climbs from the paddle at x 200 to the stage select target
-wait_s 2.5
-mouse 300 300       # the paddle under the frame, stage 1 centred
-wait_s 0.8
+wait_for 1 ready
+aim 200             # the title's stage select target
+shoot
+wait_for 3 ready
+aim 300             # the frame, stage 1 centred
 key z
-wait_s 2
-save_when_back      # stage 1, played by the paddle player and cleared; then saved
-wait_s 1
+wait_for 7
+save_when_back      # stage 1 cleared by the paddle player; saved
 finish

@@ -5,16 +5,18 @@
 source "$(dirname "$0")/common.sh"
 make_save "$work/save.pack" 15 1 50
 start_game "${1:?output file}" "$work/save.pack"
-wait_s 1.5
+wait_for 0
 key Return
-wait_s 0.5
+wait_for 1 ready
+aim 200
+shoot
+wait_for 3 ready
+xdotool keydown Up       # the strip to stage 50
+for _ in $(seq 1200); do [ "$(field 5)" = -5120 ] && break; sleep 0.05; done
+xdotool keyup Up
+aim 300
 key z
-wait_s 2.5
-mouse 300 300
-hold Up 9.5              # 49 stages at 10 pixels a pass
-wait_s 1
-key z
-wait_s 2
-save_when_back 300       # stage 50, the staff roll, back on the stage select; saved
-wait_s 1
+wait_for 7
+wait_for 100             # cleared: the staff roll
+save_when_back           # and back on the stage select; saved
 finish

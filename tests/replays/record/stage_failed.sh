@@ -1,25 +1,19 @@
 #!/usr/bin/env bash
 # Fixture: stage 1 lost to the failure banner. The save gives a stock of 2; the
-# paddle waits at the far right while both balls fall, then the banner and the
-# stage select with a fresh stock, which is saved.
+# paddle player launches both balls and, told to miss, keeps the paddle away from
+# them; the banner, and the stage select with a fresh stock, saved.
 source "$(dirname "$0")/common.sh"
-AUTOPLAY=0
 make_save "$work/save.pack" 2 1
+export ZORUTEKA_AUTOPLAY_MISS=1
 start_game "${1:?output file}" "$work/save.pack"
-wait_s 1.5
+wait_for 0
 key Return
-wait_s 0.5
+wait_for 1 ready
+aim 200
+shoot
+wait_for 3 ready
+aim 300
 key z
-wait_s 2.5
-mouse 300 300
-wait_s 0.8
-key z
-wait_s 2
-mouse 420 300       # the play paddle to the far right
-for _ in 1 2 3 4 5 6; do
-  key z             # a ball from the far right, up and to the left
-  wait_s 4
-done
-save_when_back      # the failure banner, its sound, back to the stage select; saved
-wait_s 1
+wait_for 7
+save_when_back
 finish
