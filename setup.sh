@@ -9,11 +9,15 @@ PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libpng-dev zlib1g-dev
   libfontconfig-dev fontconfig fonts-ipafont-gothic fonts-dejavu-core timgm6mb-soundfont
+  libfluidsynth-dev libasound2-dev
   libgtest-dev libbenchmark-dev
   libcairo2-dev libpango1.0-dev
   xvfb xauth xfonts-base
+  libx11-dev libxtst-dev xdotool python3
 )
 # xfonts-base: message boxes on an X server with no fonts of its own (a bare virtual display).
+# libx11-dev, libxtst-dev: the window's test reads the real window back and presses
+# mouse buttons; xdotool, python3: tools/perf/measure.sh plays the real game.
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -99,6 +99,11 @@ void headless_enable() {
     window_title.clear();
 }
 
+void headless_disable() {
+    headless_enable();
+    hs.active = false;
+}
+
 bool headless_active() {
     return hs.active;
 }

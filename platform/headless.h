@@ -43,6 +43,9 @@ struct LogEntry {
 // start values (no pictures, sounds or music loaded; logs empty; pass 0).
 void headless_enable();
 bool headless_active();
+// Switches the headless driver off, so that the next kit_init opens a real window
+// (the tests of the window itself); headless_enable() switches it back on.
+void headless_disable();
 
 void headless_set_script(HeadlessScript script);
 // Ends the run after this many passes by reporting the window closed (0 = never).

@@ -45,5 +45,7 @@ void show_message_box(const char *text, const char *caption, int icon) {
     if (kit::headless()) return;                         // answered at once
     Uint32 flags = icon == BOX_ERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     // Where no display can show it, the game simply goes on.
+    kit::sdl_message_box_opens();
     SDL_ShowSimpleMessageBox(flags, caption, wrapped_for_display(text).c_str(), nullptr);
+    kit::sdl_message_box_closed();
 }

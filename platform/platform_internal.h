@@ -58,6 +58,9 @@ void reset_images();
 // ---- Text ----
 void reset_text_cache();
 void close_font();
+// Finds and opens the font on a thread of its own (the SDL window calls it once the
+// first pass is shown); the first text drawn takes it over.
+void start_font_lookup();
 
 // ---- Sound ----
 void reset_sounds();
@@ -102,6 +105,9 @@ uint32_t headless_time();
 int headless_process_messages();
 int headless_flip_screen();
 void sdl_mouse(int *x, int *y, int *buttons);
+// Around a message box: a game on the whole display steps back to a window.
+void sdl_message_box_opens();
+void sdl_message_box_closed();
 // kit_init has run and kit_end has not.
 extern bool kit_running;
 

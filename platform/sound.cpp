@@ -7,19 +7,28 @@
 // waiting for a sound to end is never kept waiting for ever.
 // Each voice of a sound is a mixer channel of its own; voices are used in turn, so
 // a play beyond the last voice restarts the oldest one.
-// Getting a MIDI ready means loading a whole soundfont into a synthesiser (about a
-// third of a second each), so musics are prepared one after another in the
-// background while start-up goes on; play_music waits for its own if it must.
+//
+// Nothing of sound holds up the first frame: kit_init starts a worker that opens
+// the device and loads the soundfont while the window comes up and the pictures
+// load. Loaders only read and check their files (so a bad one still answers -1 at
+// once) and keep the bytes; the first operation that must be heard waits for the
+// worker, and a sound becomes a mixer chunk when it is first played. So whatever
+// the player hears is what they would hear had everything been ready first.
+//
+// Music is one fluidsynth synthesiser (platform/music_synth.cpp) rendered into the
+// mixer's music hook, so it mixes with the sounds. Without a real sound device
+// there is no synthesiser at all: nobody would hear it.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <future>
+#include <cstdio>
 #include <string>
-#include <sys/stat.h>
+#include <thread>
 
 #include "assets/asset_file.h"
+#include "platform/midi_sequence.h"
+#include "platform/music_synth.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -30,12 +39,14 @@ namespace {
 constexpr int max_sounds = 64;
 constexpr int max_voices = 8;
 constexpr int max_music = 16;
+constexpr int mixer_frames = 1024;
 
 struct SoundSlot {
     bool used = false;
     std::string path;
     int voices = 0;
     int passes = 0;
+    std::vector<uint8_t> wav; // until the first play makes the chunk from it
     Mix_Chunk *chunk = nullptr;
     int first_channel = 0;
     int next_voice = 0;
@@ -46,9 +57,7 @@ struct SoundSlot {
 struct MusicSlot {
     bool used = false;
     std::string path;
-    std::vector<uint8_t> bytes; // the mixer reads the music from here while it plays
-    Mix_Music *music = nullptr;
-    std::shared_future<Mix_Music *> loading; // until collected by ready_music
+    MidiSequence sequence; // the audio thread reads it while it plays
 };
 
 SoundSlot sounds[max_sounds];
@@ -57,18 +66,34 @@ MusicSlot musics[max_music];
 int music_count = 0;
 int playing_music = -1;
 int channels_in_use = 0;
-bool audio_open = false;
 
-std::shared_future<Mix_Music *> last_music_load;
+// The sound device, as the main thread sees it.
+struct Audio {
+    bool started = false; // open_audio ran: the worker is or was at work
+    bool settled = false; // the worker has been joined and its results taken up
+    bool open = false;    // a mixer is open (a real device, or the silent one)
+    bool hooked = false;  // music renders through the mixer's music hook
+};
+Audio audio;
 
-// The slot's music once its background load has finished.
-Mix_Music *ready_music(MusicSlot &m) {
-    if (m.loading.valid()) {
-        m.music = m.loading.get();
-        m.loading = {};
+// The start-up worker. A program that ends without kit_end (its display gone)
+// waits for it on the way out.
+struct Worker {
+    std::thread thread;
+    void wait() {
+        if (thread.joinable()) thread.join();
     }
-    return m.music;
-}
+    ~Worker() { wait(); }
+};
+Worker worker;
+
+// Worker results, read by the main thread only after joining it.
+struct Opened {
+    bool subsystem = false; // SDL's audio subsystem is initialised
+    bool mixer = false;
+    bool synth = false;
+};
+Opened opened;
 
 SoundSlot *sound_slot(int h) {
     return h >= 0 && h < sound_count && sounds[h].used ? &sounds[h] : nullptr;
@@ -91,11 +116,6 @@ int wav_passes(const std::vector<uint8_t> &bytes) {
     return int((frames * 60 + uint64_t(spec.freq) - 1) / uint64_t(spec.freq));
 }
 
-bool file_exists(const char *path) {
-    struct stat st;
-    return stat(path, &st) == 0;
-}
-
 void log_sound(LogKind kind, int handle, const std::string &path) {
     if (!log_enabled()) return;
     LogEntry e;
@@ -105,64 +125,103 @@ void log_sound(LogKind kind, int handle, const std::string &path) {
     log_entry(std::move(e));
 }
 
+const char *const no_sound_line = "ゾルテカ: no sound device; playing without sound";
+
+// ALSA reports a missing card in eight lines of its own; the game says it in one.
+void quiet_alsa(const char *, int, const char *, int, const char *, ...) {}
+
+bool open_mixer() {
+    // Exactly our rate and format, converted by SDL if the device differs: the music
+    // is timed in samples of music_rate.
+    return Mix_OpenAudioDevice(music_rate, AUDIO_S16SYS, 2, mixer_frames, nullptr, 0) == 0;
+}
+
+// The worker: the device (or the silent driver), then the synthesiser.
+void open_device() {
+    snd_lib_error_set_handler(quiet_alsa);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "%s\n", no_sound_line);
+        return;
+    }
+    opened.subsystem = true;
+    if (open_mixer()) {
+        opened.mixer = true;
+        opened.synth = music_synth_open(system_soundfont());
+        return;
+    }
+    std::fprintf(stderr, "%s\n", no_sound_line);
+    // The silent driver keeps time as a device would, so a sound lasts as long as
+    // its WAV and the screens that wait for one wait as they should. It replaces
+    // the driver inside the audio subsystem, which stays initialised for the mixer.
+    opened.mixer = SDL_AudioInit("dummy") == 0 && open_mixer();
+}
+
+void hook_music(void *, Uint8 *stream, int len) {
+    music_synth_render(reinterpret_cast<int16_t *>(stream), len / 4);
+}
+
+// Main thread, before anything that must be heard: waits for the worker once and
+// takes up what it opened. Answers whether a mixer is open.
+bool audio_ready() {
+    if (!audio.started) return false;
+    if (!audio.settled) {
+        worker.wait();
+        audio.settled = true;
+        audio.open = opened.mixer;
+        if (audio.open) {
+            Mix_AllocateChannels(channels_in_use > 0 ? channels_in_use : 8);
+            if (opened.synth) {
+                Mix_HookMusic(hook_music, nullptr);
+                audio.hooked = true;
+            }
+        }
+    }
+    return audio.open;
+}
+
 } // namespace
 
-// Opens the sound device; when there is none, SDL's silent driver keeps every
-// sound lasting as long as its WAV.
+// Called by kit_init (SDL driver): starts the worker and returns at once.
 bool open_audio() {
-    if (audio_open) return true;
-    bool ok =
-        SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;
-    if (!ok) {
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 &&
-             Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;
-    }
-    if (!ok) return false;
-    Mix_Init(MIX_INIT_MID);
-    // MIDI goes through fluidsynth with a General MIDI soundfont: the small TimGM6mb
-    // loads five times faster than the large FluidR3, else whatever the system chose.
-    const char *candidates[] = {"/usr/share/sounds/sf2/TimGM6mb.sf2",
-                                "/usr/share/sounds/sf2/default-GM.sf2"};
-    for (const char *c : candidates)
-        if (file_exists(c)) {
-            Mix_SetSoundFonts(c);
-            break;
-        }
-    Mix_AllocateChannels(channels_in_use > 0 ? channels_in_use : 8);
-    audio_open = true;
+    if (audio.started) return true;
+    opened = Opened{};
+    audio = Audio{};
+    audio.started = true;
+    worker.thread = std::thread(open_device);
     return true;
 }
 
 void close_audio() {
+    audio_ready(); // the worker must be done before anything is taken down
     reset_sounds();
-    if (!audio_open) return;
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audio_open = false;
+    if (audio.open) Mix_CloseAudio();
+    if (opened.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    opened = Opened{};
+    music_synth_close();
+    audio = Audio{};
 }
 
 void reset_sounds() {
-    if (audio_open) {
+    if (audio.open && audio.settled) {
+        if (audio.hooked) Mix_HookMusic(nullptr, nullptr); // no render runs after this
+        audio.hooked = false;
         Mix_HaltChannel(-1);
-        Mix_HaltMusic();
     }
+    music_synth_play(nullptr);
     for (SoundSlot &s : sounds) {
         if (s.chunk) Mix_FreeChunk(s.chunk);
         s = SoundSlot{};
     }
-    for (MusicSlot &m : musics) {
-        if (ready_music(m)) Mix_FreeMusic(m.music);
+    for (MusicSlot &m : musics)
         m = MusicSlot{};
-    }
-    last_music_load = {};
     sound_count = 0;
     music_count = 0;
     playing_music = -1;
     channels_in_use = 0;
+    if (audio.open && audio.settled && music_synth_is_open()) {
+        Mix_HookMusic(hook_music, nullptr);
+        audio.hooked = true;
+    }
 }
 
 int sound_passes(int h) {
@@ -187,13 +246,11 @@ SoundHandle load_sound_now(const char *path, int voices) {
     s.path = path;
     s.voices = voices < 1 ? 1 : voices > max_voices ? max_voices : voices;
     s.passes = passes;
-    if (!headless() && audio_open) {
-        SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-        s.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-        if (!s.chunk) return -1;
+    if (audio.started) { // the SDL driver: heard once the device is open
+        s.wav = std::move(bytes);
         s.first_channel = channels_in_use;
         channels_in_use += s.voices;
-        Mix_AllocateChannels(channels_in_use);
+        if (audio.settled && audio.open) Mix_AllocateChannels(channels_in_use);
     }
     sounds[sound_count] = std::move(s);
     return sound_count++;
@@ -213,6 +270,11 @@ int play_sound(SoundHandle sound, int, int) {
     s->start_pass[v] = current_pass();
     s->started[v] = true;
     log_sound(LogKind::sound, sound, s->path);
+    if (!s->chunk && !s->wav.empty() && audio_ready()) {
+        SDL_RWops *rw = SDL_RWFromConstMem(s->wav.data(), int(s->wav.size()));
+        s->chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        std::vector<uint8_t>().swap(s->wav); // as a chunk, or counted in passes
+    }
     if (s->chunk) Mix_PlayChannel(s->first_channel + v, s->chunk, 0);
     return 0;
 }
@@ -244,23 +306,13 @@ namespace {
 
 MusicHandle load_music_now(const char *path) {
     if (!path || music_count >= max_music) return -1;
+    std::vector<uint8_t> bytes;
+    if (!read_asset_bytes(path, bytes)) return -1;
     MusicSlot m;
-    if (!read_asset_bytes(path, m.bytes)) return -1;
-    // A standard MIDI file starts with its header chunk.
-    if (m.bytes.size() < 14 || std::memcmp(m.bytes.data(), "MThd", 4) != 0) return -1;
+    if (!read_midi_sequence(bytes.data(), bytes.size(), m.sequence)) return -1;
     m.used = true;
     m.path = path;
     musics[music_count] = std::move(m);
-    if (!headless() && audio_open) {
-        const std::vector<uint8_t> &bytes = musics[music_count].bytes;
-        std::shared_future<Mix_Music *> before = last_music_load;
-        last_music_load = std::async(std::launch::async, [&bytes, before]() -> Mix_Music * {
-                              if (before.valid()) before.wait();
-                              SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-                              return rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
-                          }).share();
-        musics[music_count].loading = last_music_load;
-    }
     return music_count++;
 }
 
@@ -274,10 +326,7 @@ int play_music(MusicHandle music, int play_type) {
     MusicSlot *m = music_slot(music);
     if (!m) return -1;
     log_sound(LogKind::music_play, music, m->path);
-    if (ready_music(*m)) {
-        Mix_HaltMusic();
-        Mix_PlayMusic(m->music, play_type == 3 ? -1 : 1);
-    }
+    if (audio_ready() && audio.hooked) music_synth_play(&m->sequence, play_type == 3);
     playing_music = music;
     return 0;
 }
@@ -287,7 +336,7 @@ int stop_music(MusicHandle music) {
     if (!m) return -1;
     log_sound(LogKind::music_stop, music, m->path);
     if (playing_music == music) {
-        if (ready_music(*m)) Mix_HaltMusic();
+        if (audio.hooked) music_synth_play(nullptr);
         playing_music = -1;
     }
     return 0;

@@ -5,12 +5,17 @@
 // is rendered once into a one-bit mask and kept in a small cache (least recently
 // used goes first), since the play screen draws the same dozen texts every pass.
 // The colour is applied when the mask is drawn, so one mask serves every colour.
+//
+// Finding and opening the font takes fontconfig's whole configuration; the window
+// starts that on a thread of its own once the first pass is on the screen, long
+// before the first text is drawn, and the first text waits for it if it must.
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -41,6 +46,18 @@ struct TextState {
 
 TextState ts;
 
+// The font opened away from the loop. The loop touches `font` only after joining.
+struct FontLookup {
+    std::thread thread;
+    TTF_Font *font = nullptr;
+    // A program that ends without kit_end waits for it on the way out.
+    ~FontLookup() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+FontLookup lookup;
+
 std::string find_font_file(int *index) {
     std::string file;
     if (!FcInit()) return file;
@@ -65,16 +82,32 @@ std::string find_font_file(int *index) {
     return file;
 }
 
-TTF_Font *font() {
-    if (ts.font || ts.tried) return ts.font;
-    ts.tried = true;
+// The game's font, found and opened; nullptr when there is none.
+TTF_Font *open_font() {
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
     int index = 0;
     std::string file = find_font_file(&index);
     if (file.empty()) return nullptr;
-    ts.font = TTF_OpenFontIndex(file.c_str(), font_pixels, index);
+    TTF_Font *f = TTF_OpenFontIndex(file.c_str(), font_pixels, index);
+    if (f) TTF_SetFontHinting(f, TTF_HINTING_MONO);
+    return f;
+}
+
+void join_font_lookup() {
+    if (lookup.thread.joinable()) lookup.thread.join();
+}
+
+TTF_Font *font() {
+    if (ts.font || ts.tried) return ts.font;
+    ts.tried = true;
+    if (lookup.thread.joinable()) {
+        join_font_lookup();
+        ts.font = lookup.font;
+        lookup.font = nullptr;
+    } else {
+        ts.font = open_font();
+    }
     if (!ts.font) return nullptr;
-    TTF_SetFontHinting(ts.font, TTF_HINTING_MONO);
     TTF_SetFontStyle(ts.font, ts.thickness >= 7 ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
     return ts.font;
 }
@@ -132,7 +165,16 @@ void reset_text_cache() {
     ts.renders = 0;
 }
 
+void start_font_lookup() {
+    if (ts.font || ts.tried || lookup.thread.joinable()) return;
+    lookup.font = nullptr;
+    lookup.thread = std::thread([] { lookup.font = open_font(); });
+}
+
 void close_font() {
+    join_font_lookup();
+    if (lookup.font) TTF_CloseFont(lookup.font);
+    lookup.font = nullptr;
     if (ts.font) TTF_CloseFont(ts.font);
     ts.font = nullptr;
     ts.tried = false;

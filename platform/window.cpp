@@ -13,6 +13,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/display.h"
+#include "platform/pacing.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -22,10 +24,6 @@ SDL_Surface *make_window_icon();
 bool open_audio();
 
 namespace {
-
-constexpr int passes_per_second = 60;
-// Further behind than this, the pace starts again from now rather than rushing.
-constexpr int resync_frames = 4;
 
 // XQueryPointer, taken from the X library SDL has already loaded: it answers the
 // pointer relative to our window wherever it is on the screen, which SDL's own
@@ -44,10 +42,14 @@ struct WindowState {
     bool focused = false;
     bool ever_focused = false;
     bool exposed = false;
-    uint64_t freq = 1;
-    uint64_t pace_start = 0;
-    uint64_t pace_frame = 0;
+    Pace pace;
     int frames_shown = 0;
+
+    // Scaled presenting: where the picture lands in the window's surface.
+    bool fullscreen = false;
+    int surface_w = 0, surface_h = 0; // the surface the fit below was made for
+    PictureFit fit;
+    SDL_Surface *picture = nullptr; // the back buffer seen as a surface, for smooth scaling
 };
 
 WindowState ws;
@@ -56,53 +58,90 @@ const char *title_or_default() {
     return window_title.empty() ? "ゾルテカ" : window_title.c_str();
 }
 
+// The back buffer into a surface of the same 32-bit layout, row by row.
+void copy_unscaled(SDL_Surface *surface) {
+    int w = surface->w < screen_w ? surface->w : screen_w;
+    int h = surface->h < screen_h ? surface->h : screen_h;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(static_cast<uint8_t *>(surface->pixels) + size_t(y) * surface->pitch,
+                    back_buffer + size_t(y) * screen_w, size_t(w) * 4);
+}
+
+// A new surface size: fit the picture again, black borders, fresh lookup tables.
+void refit(SDL_Surface *surface) {
+    ws.surface_w = surface->w;
+    ws.surface_h = surface->h;
+    ws.fit = fit_picture(surface->w, surface->h);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (ws.picture) SDL_FreeSurface(ws.picture);
+    ws.picture = SDL_CreateRGBSurfaceWithFormatFrom(back_buffer, screen_w, screen_h, 32,
+                                                    screen_w * 4, surface->format->format);
+}
+
 void present() {
     if (!ws.window) return;
     SDL_Surface *surface = SDL_GetWindowSurface(ws.window);
     if (!surface) return;
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
-        surface->format->format == SDL_PIXELFORMAT_RGB888) {
-        int w = surface->w < screen_w ? surface->w : screen_w;
-        int h = surface->h < screen_h ? surface->h : screen_h;
-        for (int y = 0; y < h; ++y)
-            std::memcpy(static_cast<uint8_t *>(surface->pixels) + size_t(y) * surface->pitch,
-                        back_buffer + size_t(y) * screen_w, size_t(w) * 4);
-    } else if (surface->w >= screen_w && surface->h >= screen_h) {
-        SDL_ConvertPixels(screen_w, screen_h, SDL_PIXELFORMAT_ARGB8888, back_buffer, screen_w * 4,
-                          surface->format->format, surface->pixels, surface->pitch);
+    bool same_layout = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                       surface->format->format == SDL_PIXELFORMAT_RGB888;
+    if (surface->w == screen_w && surface->h == screen_h) {
+        ws.fit = PictureFit{};
+        ws.surface_w = screen_w;
+        ws.surface_h = screen_h;
+        if (same_layout)
+            copy_unscaled(surface);
+        else
+            SDL_ConvertPixels(screen_w, screen_h, SDL_PIXELFORMAT_ARGB8888, back_buffer,
+                              screen_w * 4, surface->format->format, surface->pixels,
+                              surface->pitch);
+    } else if (same_layout) {
+        if (surface->w != ws.surface_w || surface->h != ws.surface_h || !ws.picture) refit(surface);
+        if (display_choice().smooth && ws.picture) {
+            SDL_Rect to{ws.fit.x, ws.fit.y, ws.fit.w, ws.fit.h};
+            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+            SDL_SoftStretchLinear(ws.picture, nullptr, surface, &to);
+            if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        } else {
+            scale_picture_sharp(back_buffer, static_cast<uint32_t *>(surface->pixels),
+                                surface->pitch / 4, ws.fit);
+        }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(ws.window);
 }
 
+// The window at its chosen scale, or the whole display.
+void apply_window_size() {
+    DisplayChoice choice = display_choice();
+    if (ws.fullscreen) {
+        SDL_SetWindowFullscreen(ws.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(ws.window, 0);
+        SDL_SetWindowSize(ws.window, screen_w * choice.scale, screen_h * choice.scale);
+        SDL_SetWindowPosition(ws.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    ws.surface_w = ws.surface_h = 0; // fit again at the next present
+}
+
+// F11 and Alt+Enter: between the window and the whole display; remembered.
+void toggle_fullscreen() {
+    ws.fullscreen = !ws.fullscreen;
+    apply_window_size();
+    DisplayChoice choice = display_choice();
+    choice.fullscreen = ws.fullscreen;
+    set_display_choice(choice);
+    write_display_config(display_config_path(), choice);
+}
+
 void restart_pace() {
-    ws.pace_start = SDL_GetPerformanceCounter();
-    ws.pace_frame = 0;
+    pace_restart(ws.pace, monotonic_ns());
 }
 
-uint64_t frame_due(uint64_t frame) {
-    return ws.pace_start + frame * ws.freq / passes_per_second;
-}
-
-// Holds until the next pass is due: sleeps most of the wait, spins the rest.
+// Holds until the next pass is due, asleep: the deadline is absolute, so the time
+// taken by the pass itself and the kernel's wake-up delay never add up.
 void wait_for_next_pass() {
-    uint64_t due = frame_due(ws.pace_frame + 1);
-    uint64_t now = SDL_GetPerformanceCounter();
-    if (now > due + ws.freq * resync_frames / passes_per_second) {
-        restart_pace();
-        return;
-    }
-    for (;;) {
-        now = SDL_GetPerformanceCounter();
-        if (now >= due) break;
-        uint64_t left_ms = (due - now) * 1000 / ws.freq;
-        if (left_ms > 2)
-            SDL_Delay(Uint32(left_ms - 2));
-        else if (left_ms > 0)
-            SDL_Delay(0);
-    }
-    ++ws.pace_frame;
+    sleep_until_ns(pace_after_pass(ws.pace, monotonic_ns()));
 }
 
 void find_x_pointer_query() {
@@ -118,6 +157,12 @@ void find_x_pointer_query() {
 
 void handle_event(const SDL_Event &e) {
     if (e.type == SDL_QUIT) ws.closed = true;
+    if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+        (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
+         (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+        toggle_fullscreen();
+        return; // the game never sees this Enter
+    }
     if (e.type == SDL_KEYDOWN && e.key.keysym.scancode < SDL_NUM_SCANCODES)
         ws.tapped[e.key.keysym.scancode] = true;
     if (e.type != SDL_WINDOWEVENT) return;
@@ -130,6 +175,9 @@ void handle_event(const SDL_Event &e) {
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         ws.focused = false;
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        ws.surface_w = ws.surface_h = 0;
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         // Without a window manager nobody hands the new window the focus: take it.
@@ -160,8 +208,12 @@ int sdl_kit_init() {
         return -1;
     }
     ws = WindowState{};
-    ws.window = SDL_CreateWindow(title_or_default(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 screen_w, screen_h, SDL_WINDOW_SHOWN);
+    DisplayChoice choice = display_choice();
+    ws.fullscreen = choice.fullscreen;
+    ws.window =
+        SDL_CreateWindow(title_or_default(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         screen_w * choice.scale, screen_h * choice.scale,
+                         SDL_WINDOW_SHOWN | (ws.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!ws.window || !SDL_GetWindowSurface(ws.window)) {
         if (ws.window) SDL_DestroyWindow(ws.window);
         ws.window = nullptr;
@@ -175,7 +227,6 @@ int sdl_kit_init() {
     find_x_pointer_query();
     open_audio(); // without sound the game still runs
     seed_random(uint32_t(SDL_GetPerformanceCounter()) ^ uint32_t(std::time(nullptr)));
-    ws.freq = SDL_GetPerformanceFrequency();
     restart_pace();
     return 0;
 }
@@ -184,6 +235,8 @@ int sdl_kit_end() {
     close_audio();
     close_font();
     if (TTF_WasInit()) TTF_Quit();
+    if (ws.picture) SDL_FreeSurface(ws.picture);
+    ws.picture = nullptr;
     if (ws.window) SDL_DestroyWindow(ws.window);
     ws.window = nullptr;
     SDL_Quit();
@@ -224,6 +277,8 @@ int sdl_passes_shown() {
 int sdl_flip_screen() {
     ++ws.frames_shown;
     present();
+    // Only now, with the first picture on the screen, may slower preparations begin.
+    if (ws.frames_shown == 1) start_font_lookup();
     wait_for_next_pass();
     return 0;
 }
@@ -251,9 +306,23 @@ void sdl_mouse(int *x, int *y, int *buttons) {
         b = (state & SDL_BUTTON_LMASK ? 1 : 0) | (state & SDL_BUTTON_RMASK ? 2 : 0) |
             (state & SDL_BUTTON_MMASK ? 4 : 0);
     }
+    // In a scaled window or on the whole display the pointer is answered in the
+    // picture's own pixels, as in a 1x window.
+    if (ws.surface_w != 0 && (ws.surface_w != screen_w || ws.surface_h != screen_h))
+        window_to_picture(ws.fit, mx, my, &mx, &my);
     if (x) *x = mx;
     if (y) *y = my;
     if (buttons) *buttons = b;
+}
+
+// A box over the whole display could hide behind the game: the window steps back
+// while it is open.
+void sdl_message_box_opens() {
+    if (ws.window && ws.fullscreen) SDL_SetWindowFullscreen(ws.window, 0);
+}
+
+void sdl_message_box_closed() {
+    if (ws.window && ws.fullscreen) apply_window_size();
 }
 
 } // namespace kit

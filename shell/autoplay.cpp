@@ -5,8 +5,8 @@
 
 #include "platform/platform.h"
 #include "state/ball_pool.h"
-#include "state/menu_state.h"
 #include "state/loop_state.h"
+#include "state/menu_state.h"
 #include "state/progress_record.h"
 #include "state/run_state.h"
 

@@ -2,7 +2,14 @@
 // sound play.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "platform/platform_internal.h"
 #include "tests/test_support.h"
+
+namespace kit {
+bool open_audio(); // kit_init's start of the sound device (platform/sound.cpp)
+}
 
 namespace {
 
@@ -144,6 +151,38 @@ TEST_F(PlatformSound, MusicPlaysOneAtATimeAndStopsOnlyItself) {
     ASSERT_EQ(plays.size(), 2u);
     EXPECT_EQ(plays[1].handle, select);
     EXPECT_EQ(headless_log_of(LogKind::music_stop).size(), 2u);
+}
+
+// The device opens in the background while start-up goes on; what is asked for
+// before it is ready is heard all the same. SDL's silent driver stands in for a
+// sound card here, so the synthesiser loads as it would for a player.
+TEST_F(PlatformSound, SoundAndMusicAskedForBeforeTheDeviceIsReadyAreHeard) {
+    const char *was = std::getenv("SDL_AUDIODRIVER");
+    std::string previous = was ? was : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(kit::open_audio()); // returns at once; the worker opens the device
+    // Ten seconds: still sounding on the device long after its 600 passes have been
+    // counted off, so the answer below comes from the mixer and not from the count.
+    SoundHandle h = load_sound(put("kuria.wav", wav_bytes(8000, 80000)).c_str(), 3);
+    MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
+    ASSERT_GE(h, 0);
+    ASSERT_GE(m, 0);
+    EXPECT_EQ(is_sound_playing(h), 0);
+    process_messages();
+    EXPECT_EQ(play_sound(h, 1, 1), 0); // waits for the device if it must
+    for (int i = 0; i < 610; ++i)
+        next_pass();
+    EXPECT_EQ(is_sound_playing(h), 1); // a mixer channel is playing it
+    EXPECT_EQ(play_music(m, 3), 0);
+    EXPECT_EQ(headless_music_playing(), m);
+    EXPECT_EQ(
+        load_music(put("cut.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96}).c_str()),
+        -1);
+    kit::close_audio();
+    if (was)
+        setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }
 
 } // namespace

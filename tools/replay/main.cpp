@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char *const kind_names[replay::KIND_COUNT] = {
-    "keys", "mouse", "clock", "is_key_down", "buttons", "is_sound_playing",
-    "closed", "box", "load", "file read", "file write"};
+    "keys",   "mouse", "clock", "is_key_down", "buttons",   "is_sound_playing",
+    "closed", "box",   "load",  "file read",   "file write"};
 
 // --dump: every recorded answer, pass by pass (passes with none are left out).
 int dump(const std::string &path) {

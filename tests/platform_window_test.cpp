@@ -1,0 +1,220 @@
+// The real SDL window on the X display the suite runs under: what flip_screen
+// shows is read back from the X server, and the pointer is moved and its buttons
+// pressed through the X server, as a player's mouse would.
+//
+// Every check is in one test on purpose: the suite's tests run side by side on one
+// display, and two game windows (both centred) would hide each other.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+
+// Last: Xlib's macros (None, Bool, Status...) would clash with the headers above.
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+// clang-format on
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int ignore_x_errors(Display *, XErrorEvent *) {
+    return 0;
+}
+
+// The top-level window whose _NET_WM_PID is this process (SDL sets it).
+Window find_own_window(Display *d, Window w) {
+    Atom pid_atom = XInternAtom(d, "_NET_WM_PID", True);
+    if (pid_atom != None) {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(d, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                               &after, &data) == Success &&
+            data) {
+            bool ours =
+                count == 1 && format == 32 &&
+                *reinterpret_cast<unsigned long *>(data) == static_cast<unsigned long>(getpid());
+            XFree(data);
+            if (ours) return w;
+        }
+    }
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+        for (unsigned int i = 0; i < n && !found; ++i)
+            found = find_own_window(d, children[i]);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+// Opens the game's window with the real driver, its lock file in a folder of the
+// test's own (a game running beside the suite keeps its lock), and an X
+// connection of the test's own to look at it.
+class RealWindow : public testing::Test {
+  protected:
+    Display *x = nullptr;
+    Window window = 0;
+    fs::path lock_dir;
+    std::optional<std::string> old_runtime_dir;
+
+    void SetUp() override {
+        const char *display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display";
+        x = XOpenDisplay(nullptr);
+        if (!x) GTEST_SKIP() << "cannot reach the X display " << display;
+        XSetErrorHandler(ignore_x_errors);
+
+        lock_dir = fs::temp_directory_path() / ("zoruteka-window-" + std::to_string(getpid()));
+        fs::create_directories(lock_dir);
+        if (const char *old = std::getenv("XDG_RUNTIME_DIR")) old_runtime_dir = old;
+        setenv("XDG_RUNTIME_DIR", lock_dir.c_str(), 1);
+
+        headless_disable();
+        ASSERT_EQ(kit_init(), 0);
+        ASSERT_EQ(set_draw_target(-2), 0);
+        window = wait_until_shown();
+        ASSERT_NE(window, 0u) << "the game window never appeared";
+    }
+
+    void TearDown() override {
+        if (!x) return;
+        kit_end();
+        headless_enable();
+        if (old_runtime_dir)
+            setenv("XDG_RUNTIME_DIR", old_runtime_dir->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        std::error_code ec;
+        fs::remove_all(lock_dir, ec);
+        XCloseDisplay(x);
+    }
+
+    // Passes of the loop (events handled, a frame shown) until the window is on
+    // the screen, at most about five seconds of them.
+    Window wait_until_shown() {
+        for (int pass = 0; pass < 300; ++pass) {
+            EXPECT_EQ(process_messages(), 0);
+            flip_screen();
+            XSync(x, False);
+            Window w = find_own_window(x, DefaultRootWindow(x));
+            XWindowAttributes a;
+            if (w && XGetWindowAttributes(x, w, &a) && a.map_state == IsViewable) return w;
+        }
+        return 0;
+    }
+
+    // Where the drawing area's top-left corner is on the screen.
+    void window_origin(int *ox, int *oy) {
+        Window child;
+        XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, ox, oy, &child);
+    }
+
+    // Counts the pixels of the drawing area on the X server that differ from the
+    // back buffer (colour only: the window has no alpha).
+    int pixels_unlike_back_buffer() {
+        XSync(x, False);
+        XImage *image = XGetImage(x, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+        if (!image) return -1;
+        const uint32_t *back = headless_back_buffer();
+        int differ = 0;
+        for (int py = 0; py < 480; ++py)
+            for (int px = 0; px < 640; ++px)
+                if ((XGetPixel(image, px, py) & 0xFFFFFF) != (back[py * 640 + px] & 0xFFFFFF))
+                    ++differ;
+        XDestroyImage(image);
+        return differ;
+    }
+};
+
+TEST_F(RealWindow, ShowsTheBackBufferAndAnswersThePointer) {
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(x, window, &a));
+    EXPECT_EQ(a.width, 640);
+    EXPECT_EQ(a.height, 480);
+
+    // Presenting: two different frames, each seen whole on the server after its
+    // flip (the second proves the first was not simply left there).
+    struct Frame {
+        const char *name;
+        int r, g, b;
+    };
+    const Frame frames[] = {{"red and corners", 200, 30, 10}, {"green stripes", 10, 220, 90}};
+    for (const Frame &f : frames) {
+        SCOPED_TRACE(f.name);
+        ASSERT_EQ(process_messages(), 0);
+        clear_screen();
+        draw_box(0, 0, 640, 480, make_color(f.r, f.g, f.b), 1);
+        for (int k = 0; k < 8; ++k)
+            draw_box(k * 80, k * 60, k * 80 + 40, k * 60 + 30,
+                     make_color(k * 30, 255 - k * 30, (k * 77) & 0xFF), 1);
+        draw_box(0, 0, 1, 1, make_color(255, 255, 255), 1);
+        draw_box(639, 479, 640, 480, make_color(1, 2, 3), 1);
+        flip_screen();
+        EXPECT_EQ(pixels_unlike_back_buffer(), 0);
+        EXPECT_EQ(headless_back_buffer()[0] & 0xFFFFFF, 0xFFFFFFu);
+    }
+
+    // The pointer, moved through the X server: positions are relative to the
+    // drawing area and not clamped to it.
+    int ox = 0, oy = 0;
+    window_origin(&ox, &oy);
+    int screen_w = DisplayWidth(x, DefaultScreen(x));
+    int screen_h = DisplayHeight(x, DefaultScreen(x));
+    struct Place {
+        int x, y;
+    };
+    const Place places[] = {{0, 0}, {123, 45}, {639, 479}, {-30, -20}, {700, 500}};
+    for (const Place &p : places) {
+        int sx = ox + p.x, sy = oy + p.y;
+        if (sx < 0 || sy < 0 || sx >= screen_w || sy >= screen_h) continue; // off this screen
+        SCOPED_TRACE(testing::Message() << "pointer at " << p.x << "," << p.y);
+        XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, sx, sy);
+        XSync(x, False);
+        int mx = -9999, my = -9999;
+        EXPECT_EQ(get_mouse_position(&mx, &my), 0);
+        EXPECT_EQ(mx, p.x);
+        EXPECT_EQ(my, p.y);
+    }
+
+    // Buttons held, as the bit values the game reads (1 left, 2 right, 4 middle).
+    XWarpPointer(x, None, window, 0, 0, 0, 0, 320, 240);
+    int event_base, error_base, major, minor;
+    if (!XTestQueryExtension(x, &event_base, &error_base, &major, &minor)) {
+        GTEST_SKIP() << "the X server has no XTEST: buttons not checked";
+    }
+    struct Press {
+        unsigned int x_button;
+        int bit;
+    };
+    const Press presses[] = {{1, 1}, {3, 2}, {2, 4}};
+    int held = 0;
+    for (const Press &p : presses) {
+        XTestFakeButtonEvent(x, p.x_button, True, CurrentTime);
+        XSync(x, False);
+        held |= p.bit;
+        EXPECT_EQ(get_mouse_buttons(), held) << "after pressing X button " << p.x_button;
+    }
+    for (const Press &p : presses) {
+        XTestFakeButtonEvent(x, p.x_button, False, CurrentTime);
+        XSync(x, False);
+        held &= ~p.bit;
+        EXPECT_EQ(get_mouse_buttons(), held) << "after releasing X button " << p.x_button;
+    }
+    // The game goes on running after all this (the button events reach its queue).
+    EXPECT_EQ(process_messages(), 0);
+}
+
+} // namespace

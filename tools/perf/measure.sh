@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Measures what the game costs on this machine and prints each figure beside its
+# target: the Google Benchmark programs for the passes and for headless speed, and
+# the real game under a virtual display for CPU, memory and start-up.
+#
+# Usage: tools/perf/measure.sh [build dir]
+#   The build dir (default build-perf) is configured as a Release build when it has
+#   no cache yet, and the game, its content, the start-up probe and the benchmarks
+#   are built in it. MEASURE_NO_BUILD=1 measures what is already there.
+# Needs: xvfb-run, xdotool, python3 (setup.sh installs them). Takes about 6 minutes.
+set -euo pipefail
+src="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$(realpath -m "${1:-$src/build-perf}")"
+here="$src/tools/perf"
+
+if [ -z "${MEASURE_NO_BUILD:-}" ]; then
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    launcher=()
+    command -v ccache > /dev/null &&
+      launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZORUTEKA_TESTS=OFF \
+      "${launcher[@]}" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+  fi
+  echo "building in $build ..."
+  # The pictures first: the window icon inside the executable is made from them.
+  cmake --build "$build" -j"$(nproc)" --target game_content > "$build.build.log" 2>&1 &&
+    cmake --build "$build" -j"$(nproc)" --target zoruteka game_assets startup_probe \
+      play_frame_bench headless_play_bench >> "$build.build.log" 2>&1 ||
+    { tail -30 "$build.build.log"; exit 1; }
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# ---- Passes, from the benchmark programs (median CPU time of 5 repetitions) ----
+"$build/bench/play_frame_bench" --benchmark_filter='BM_OrdinaryFrame|BM_500BallsOver50Ghosts' \
+  --benchmark_out="$work/frame.json" --benchmark_out_format=json > /dev/null 2>&1
+"$build/bench/headless_play_bench" --benchmark_out="$work/headless.json" \
+  --benchmark_out_format=json > /dev/null 2>&1
+median() { # file benchmark field
+  python3 - "$@" << 'EOF'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+for r in runs:
+    if r["name"].startswith(sys.argv[2]) and r.get("aggregate_name") == "median":
+        value = r[sys.argv[3]]
+        unit = r.get("time_unit", "ns") if sys.argv[3].endswith("_time") else ""
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}.get(unit, 1.0)
+        print(f"{value * scale:.3f}" if unit else f"{value:.0f}")
+        break
+EOF
+}
+ordinary_ms="$(median "$work/frame.json" BM_OrdinaryFrame cpu_time)"
+ghost_ms="$(median "$work/frame.json" BM_500BallsOver50Ghosts cpu_time)"
+headless_pps="$(median "$work/headless.json" BM_HeadlessPlayPasses passes_per_second)"
+
+# ---- The real game under a virtual display, from a scratch copy of its folder ----
+value() { sed -n "s/^$1 //p" "$2"; }
+cp -a "$build/game" "$work/cpu"
+xvfb-run -a -s "-screen 0 1024x768x24" python3 "$here/drive_game.py" cpu "$work/cpu" > "$work/cpu.txt"
+cp -a "$build/game" "$work/memory"
+xvfb-run -a -s "-screen 0 1024x768x24" python3 "$here/drive_game.py" memory "$work/memory" \
+  > "$work/memory.txt"
+cp -a "$build/game" "$work/startup"
+mkdir -p "$work/startup-build/tools"
+ln -s "$work/startup" "$work/startup-build/game"
+cp "$build/tools/libstartup_probe.so" "$work/startup-build/tools/"
+XDG_RUNTIME_DIR="$work/startup" "$src/tools/startup_probe/measure.sh" "$work/startup-build" 11 > "$work/startup.txt"
+
+cpu_main="$(value cpu_main_thread_percent "$work/cpu.txt")"
+cpu_all="$(value cpu_process_percent "$work/cpu.txt")"
+peak_kb="$(value peak_resident_kb "$work/memory.txt")"
+anon_kb="$(value anonymous_at_end_kb "$work/memory.txt")"
+startup_ms="$(sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' "$work/startup.txt")"
+
+echo
+echo "ゾルテカ performance on $(hostname), $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC'), build $build"
+echo "load average at the end (other work on the machine): $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+printf '| %-62s | %-22s | %-12s |\n' figure measured target
+printf '|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..64})" "$(printf -- '-%.0s' {1..24})" "$(printf -- '-%.0s' {1..14})"
+row() { printf '| %-62s | %-22s | %-12s |\n' "$1" "$2" "$3"; }
+row "CPU of the running game, ordinary play on stage 1 (main thread)" "$cpu_main % (process $cpu_all %)" "<= 2 %"
+row "resident memory, peak over a visit of every screen" "$((peak_kb / 1024)) MB ($((anon_kb / 1024)) MB anon at end)" "<= 50 MB"
+row "exec -> first presented pass (startup_probe, median of 11)" "$startup_ms ms" "<= 150 ms"
+row "worst pass: 500 balls over 50 touched ghost blocks" "$ghost_ms ms" "<= 4 ms"
+row "ordinary pass (play_frame, headless, median CPU time)" "$ordinary_ms ms" "<= 0.3 ms"
+row "headless passes per second, ordinary play on stage 1 (drawing)" "$headless_pps" ">= 20000"
+echo
+echo "Headless passes are measured with drawing until the game has a mode without it"
+echo "(bench/headless_play_bench.cpp shows where to switch it). The memory visit clears an"
+echo "emptied stage 50 in a scratch copy of the game folder to reach the staff roll."
