@@ -14,10 +14,12 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev
   xvfb xauth xfonts-base
   libx11-dev libxtst-dev xdotool python3
+  dpkg-dev file
 )
 # xfonts-base: message boxes on an X server with no fonts of its own (a bare virtual display).
 # libx11-dev, libxtst-dev: the window's test reads the real window back and presses
 # mouse buttons; xdotool, python3: tools/perf/measure.sh plays the real game.
+# dpkg-dev, file: the Debian package (cpack -G DEB) finds the libraries the game needs.
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <new>
 #include <set>
 
 #include "assets/asset_path.h"
@@ -58,7 +59,7 @@ bool read_header(OpenArchive &archive) {
 }
 
 bool load_archive(OpenArchive &archive, const std::string &disk_name) {
-    archive.file = std::fopen(disk_name.c_str(), "rb");
+    archive.file = open_regular_file(disk_name);
     if (!archive.file) return false;
     struct stat st;
     if (fstat(fileno(archive.file), &st) != 0) return false;
@@ -168,7 +169,13 @@ int open_archive_named(const std::string &candidate, const std::string &disk_nam
     std::string found;
     if (!find_file_ignoring_case(disk_name, found)) return -1;
     OpenArchive &archive = archives[slot];
-    if (!load_archive(archive, found)) {
+    bool loaded = false;
+    try {
+        loaded = load_archive(archive, found);
+    } catch (const std::bad_alloc &) {
+        loaded = false; // a table too big for memory: no archive
+    }
+    if (!loaded) {
         close_slot(archive);
         return -1;
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "assets/archive_decompress.h"
@@ -21,7 +23,7 @@ struct AssetFile {
     int archive = -1;      // the archive slot of a member
     MemberRecord member;
     bool compressed = false;
-    std::vector<uint8_t> unpacked; // a compressed member, whole
+    std::unique_ptr<uint8_t[]> unpacked; // a compressed member, whole
     uint64_t size = 0;
     uint64_t position = 0;
     bool at_end = false;
@@ -57,7 +59,7 @@ std::string extension_or_default() {
 int open_plain(int handle, const NormalisedPath &path) {
     std::string found;
     if (!find_file_ignoring_case(path.shown, found)) return -1;
-    FILE *f = std::fopen(found.c_str(), "rb");
+    FILE *f = open_regular_file(found);
     if (!f) return -1;
     struct stat st;
     if (fstat(fileno(f), &st) != 0) {
@@ -72,27 +74,54 @@ int open_plain(int handle, const NormalisedPath &path) {
     return handle;
 }
 
-// A compressed member is unpacked whole now; a damaged one fails the open.
-bool unpack_member(const OpenArchive &archive, const MemberRecord &m, std::vector<uint8_t> &out) {
-    uint64_t at = uint64_t(archive.header.data_start) + m.data_address;
-    if (!unpacked_size_possible(m.packed_size, m.data_size)) return false;
-    if (at + m.packed_size > archive.file_size) return false;
-    std::vector<uint8_t> block(m.packed_size);
+bool read_descrambled(const OpenArchive &archive, uint64_t at, uint8_t *bytes, size_t count) {
     if (fseeko(archive.file, off_t(at), SEEK_SET) != 0) return false;
-    if (std::fread(block.data(), 1, block.size(), archive.file) != block.size()) return false;
-    scramble(block.data(), block.size(), at, archive.key);
-    out.assign(m.data_size, 0);
-    return decompress_block(block.data(), block.size(), m.data_size, out.data()) ==
+    if (std::fread(bytes, 1, count, archive.file) != count) return false;
+    scramble(bytes, count, at, archive.key);
+    return true;
+}
+
+// A compressed member is unpacked whole now; a damaged one fails the open. Nothing
+// is allocated for a member before its block's head agrees with its entry and the
+// block could really unpack to the size both claim, so a damaged archive cannot
+// make us reserve gigabytes.
+bool unpack_member(const OpenArchive &archive, const MemberRecord &m,
+                   std::unique_ptr<uint8_t[]> &out) {
+    uint64_t at = uint64_t(archive.header.data_start) + m.data_address;
+    if (m.packed_size < compressed_head_size || at + m.packed_size > archive.file_size)
+        return false;
+    uint8_t head[compressed_head_size];
+    if (!read_descrambled(archive, at, head, sizeof head)) return false;
+    if (read_u32(head) != m.data_size || read_u32(head + 4) != m.packed_size) return false;
+    if (!unpacked_size_possible(m.packed_size, m.data_size)) return false;
+    std::vector<uint8_t> block(m.packed_size);
+    if (!read_descrambled(archive, at, block.data(), block.size())) return false;
+    // Left unfilled: a block that unpacks whole writes every byte.
+    out.reset(new uint8_t[m.data_size]);
+    return decompress_block(block.data(), block.size(), m.data_size, out.get()) ==
            DecompressResult::ok;
+}
+
+// A member stored plainly lies inside its archive file, or the entry is damaged.
+bool stored_member_fits(const OpenArchive &archive, const MemberRecord &m) {
+    uint64_t at = uint64_t(archive.header.data_start) + m.data_address;
+    return at + m.data_size <= archive.file_size;
 }
 
 // Takes the archive's reference over to the handle, or gives it back on failure.
 int open_member(int handle, int slot, const char *member_path) {
     const OpenArchive *archive = archive_at(slot);
     MemberRecord m;
-    std::vector<uint8_t> unpacked;
-    if (!archive || !find_member(*archive, member_path, m) ||
-        (member_is_compressed(*archive, m) && !unpack_member(*archive, m, unpacked))) {
+    std::unique_ptr<uint8_t[]> unpacked;
+    bool usable = false;
+    try {
+        usable = archive && find_member(*archive, member_path, m) &&
+                 (member_is_compressed(*archive, m) ? unpack_member(*archive, m, unpacked)
+                                                    : stored_member_fits(*archive, m));
+    } catch (const std::bad_alloc &) {
+        usable = false; // no memory for it: as good as a damaged member
+    }
+    if (!usable) {
         release_archive(slot);
         return -1;
     }
@@ -129,14 +158,17 @@ int set_archive_extension(const char *extension) {
     return 0;
 }
 
-int open_asset_file(const char *path) {
-    int handle = free_handle();
-    if (handle < 0 || !path) return -1;
-    NormalisedPath full;
-    if (!normalise_asset_path(path, full)) return -1;
-    const std::string &key = full.key;
+namespace {
 
-    if (last_archive.valid && key.size() > last_archive.folder_length &&
+int open_asset_path(int handle, const NormalisedPath &full) {
+    const std::string &key = full.key;
+    // Archives stand only for folders below the working folder: a folder above
+    // the game's (which other users may be able to write to) never decides what
+    // the game loads, and a path leading out of the working folder is a plain file.
+    if (full.below == std::string::npos) return open_plain(handle, full);
+
+    if (last_archive.valid && last_archive.folder_length > full.below &&
+        key.size() > last_archive.folder_length &&
         key.compare(0, last_archive.folder_length, last_archive.name, 0,
                     last_archive.folder_length) == 0 &&
         key[last_archive.folder_length] == '/') {
@@ -147,7 +179,7 @@ int open_asset_file(const char *path) {
 
     // The outermost folder with an archive beside it wins.
     const std::string extension = "." + extension_or_default();
-    for (size_t start = 1;;) {
+    for (size_t start = full.below + 1;;) {
         size_t separator = key.find('/', start);
         if (separator == std::string::npos || separator == start) return open_plain(handle, full);
         std::string name = key.substr(0, separator) + extension;
@@ -161,12 +193,30 @@ int open_asset_file(const char *path) {
     }
 }
 
+} // namespace
+
+int open_asset_file(const char *path) {
+    int handle = free_handle();
+    if (handle < 0 || !path) return -1;
+    try {
+        NormalisedPath full;
+        if (!normalise_asset_path(path, full)) return -1;
+        return open_asset_path(handle, full);
+    } catch (const std::bad_alloc &) {
+        return -1; // like any asset that cannot be loaded
+    }
+}
+
 int open_asset_member(int archive_slot, const char *member_path) {
     OpenArchive *archive = archive_at(archive_slot);
     int handle = free_handle();
     if (!archive || handle < 0) return -1;
     ++archive->references;
-    return open_member(handle, archive_slot, member_path);
+    try {
+        return open_member(handle, archive_slot, member_path);
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
 }
 
 int64_t read_asset_file(int handle, void *buffer, int64_t count) {
@@ -183,7 +233,7 @@ int64_t read_asset_file(int handle, void *buffer, int64_t count) {
         if (fseeko(file->plain, off_t(file->position), SEEK_SET) != 0) return 0;
         got = int64_t(std::fread(out, 1, size_t(n), file->plain));
     } else if (file->compressed) {
-        std::memcpy(out, file->unpacked.data() + file->position, size_t(n));
+        std::memcpy(out, file->unpacked.get() + file->position, size_t(n));
         got = int64_t(n);
     } else {
         got = read_stored(*file, out, n);
@@ -236,14 +286,20 @@ bool read_asset_bytes(const char *game_path, std::vector<uint8_t> &bytes) {
     int handle = open_asset_file(game_path);
     if (handle < 0) return false;
     bytes.clear();
-    seek_asset_file(handle, 0, 2);
-    bytes.reserve(size_t(std::min<int64_t>(tell_asset_file(handle), int64_t(1) << 26)));
-    seek_asset_file(handle, 0, 0);
-    // In pieces: a damaged archive may claim a size its file does not have.
-    uint8_t chunk[65536];
-    int64_t n;
-    while ((n = read_asset_file(handle, chunk, sizeof chunk)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
+    try {
+        seek_asset_file(handle, 0, 2);
+        bytes.reserve(size_t(std::min<int64_t>(tell_asset_file(handle), int64_t(1) << 26)));
+        seek_asset_file(handle, 0, 0);
+        // In pieces: a file may turn out shorter than it said.
+        uint8_t chunk[65536];
+        int64_t n;
+        while ((n = read_asset_file(handle, chunk, sizeof chunk)) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+    } catch (const std::bad_alloc &) {
+        close_asset_file(handle);
+        bytes = std::vector<uint8_t>();
+        return false;
+    }
     close_asset_file(handle);
     return true;
 }

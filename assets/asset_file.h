@@ -1,8 +1,9 @@
 // The asset file layer: every picture, sound and music the game loads is read
 // through here. A folder on an asset's path may be stood in for by an archive file
 // named like it with the archive extension ("pack"): the outermost folder that has
-// one wins, and the rest of the path names the member inside it. Only when no
-// folder on the path has an archive is the plain file opened.
+// one wins, and the rest of the path names the member inside it. Only folders
+// from the working folder down count (one above the game's folder may be open to
+// other users). Only when no such folder has an archive is the plain file opened.
 //
 // The save file and the stage files never come through here.
 #pragma once
@@ -18,8 +19,9 @@ constexpr int asset_file_slots = 512;
 
 // Opens an asset by its game path ("\" or "/" between folders, relative to the
 // working folder or absolute). Answers a handle, or -1 when there is no such
-// file, the archive that stands for its folder lacks it or holds it damaged,
-// the path is longer than 255 bytes, or 512 files are already open.
+// file, the archive that stands for its folder lacks it or holds it damaged (or
+// there is no memory to unpack it), the path is longer than 255 bytes (counted
+// from the working folder), or 512 files are already open.
 int open_asset_file(const char *path);
 // Delivers min(count, bytes left) bytes; delivering none sets the end-of-file flag.
 int64_t read_asset_file(int handle, void *buffer, int64_t count);

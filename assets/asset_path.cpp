@@ -1,6 +1,7 @@
 #include "assets/asset_path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,19 +88,24 @@ std::string upper_ascii(std::string text) {
 }
 
 bool normalise_asset_path(const char *path, NormalisedPath &out) {
-    out.key.clear();
-    out.shown.clear();
-    if (!is_separator(path[0])) {
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof cwd)) return false;
-        append_components(out, cwd);
-    }
+    out = NormalisedPath{};
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return false;
+    NormalisedPath here;
+    append_components(here, cwd);
+    if (!is_separator(path[0])) out = here;
     append_components(out, path);
+    out.below = std::string::npos;
+    if (out.shown.size() > here.shown.size() &&
+        out.shown.compare(0, here.shown.size(), here.shown) == 0 &&
+        out.shown[here.shown.size()] == '/')
+        out.below = here.shown.size();
     if (out.shown.empty()) {
         out.shown = "/";
         out.key = "/";
     }
-    return out.key.size() <= longest_asset_path;
+    size_t named = out.below == std::string::npos ? out.key.size() : out.key.size() - out.below - 1;
+    return named <= longest_asset_path;
 }
 
 bool find_file_ignoring_case(const std::string &path, std::string &found) {
@@ -129,4 +135,21 @@ bool find_file_ignoring_case(const std::string &path, std::string &found) {
     if (!is_regular_file(walked)) return false;
     found = walked;
     return true;
+}
+
+FILE *open_regular_file(const std::string &path) {
+    // Non-blocking, so that opening a named pipe with no writer returns at once;
+    // the type is then judged on what was actually opened.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE *file = fdopen(fd, "rb");
+    if (!file) close(fd);
+    return file;
 }

@@ -273,9 +273,12 @@ BENCHMARK(BM_ZlibDeflate9)->Unit(benchmark::kMillisecond);
 // Every asset read whole by game path, as start-up loads them.
 void read_every_asset(const char *folder, benchmark::State &state, bool reopen) {
     Fixture &f = fixture();
+    // From the fixture's folder, as the game reads from its own: archives stand
+    // only for folders below the working folder.
+    fs::current_path(f.dir);
     std::vector<std::string> paths;
     for (const Asset &a : f.assets)
-        paths.push_back((f.dir / folder / "protect" / a.name).string());
+        paths.push_back((fs::path(folder) / "protect" / a.name).string());
     std::vector<uint8_t> bytes;
     for (auto _ : state) {
         if (reopen) close_all_asset_files(); // start-up: the archive opened afresh

@@ -38,7 +38,9 @@ void read_through(int handle) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const std::string dir = scratch_folder();
     static const std::string archive = dir + "/DATA.pack";
-    static bool once = (set_archive_extension("pack"), true);
+    // Game paths are read from the scratch folder, as the game reads from its own
+    // (archives stand only for folders below the working folder).
+    static bool once = (set_archive_extension("pack"), chdir(dir.c_str()) == 0);
     (void)once;
     FILE *f = std::fopen(archive.c_str(), "wb");
     if (!f) return 0;
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // And by game path, the way the loaders come in.
     members.push_back("A.BIN");
     for (const std::string &m : members)
-        read_through(open_asset_file((dir + "/data/" + m).c_str()));
+        read_through(open_asset_file(("data/" + m).c_str()));
     close_all_asset_files();
     return 0;
 }

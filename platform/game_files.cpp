@@ -81,10 +81,38 @@ std::string resolve(const char *game_path, bool for_writing) {
     return path;
 }
 
-bool writing_mode(const char *mode) {
+// open(2) flags for a stdio mode ("rb", "wb", "ab", "r+b" ...).
+int open_flags(const char *mode) {
+    bool plus = false;
     for (const char *m = mode; *m; ++m)
-        if (*m == 'w' || *m == 'a' || *m == '+') return true;
-    return false;
+        plus = plus || *m == '+';
+    int access = plus ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+    if (mode[0] == 'w') return access | O_CREAT | O_TRUNC;
+    if (mode[0] == 'a') return access | O_CREAT | O_APPEND;
+    return access;
+}
+
+bool writing_mode(const char *mode) {
+    return mode[0] == 'w' || mode[0] == 'a' || open_flags(mode) != O_RDONLY;
+}
+
+// The file at `path` opened with a stdio mode, but only when it is a regular
+// file: a folder, a named pipe or a device standing there counts as no file.
+// The open never blocks (a pipe with nobody at the other end would hold the
+// game for good), and the type is judged on what was actually opened.
+FILE *open_regular(const std::string &path, const char *mode) {
+    int fd = open(path.c_str(), open_flags(mode) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE *file = fdopen(fd, mode);
+    if (!file) close(fd);
+    return file;
 }
 
 bool write_file_now(const char *game_path, const void *data, size_t size);
@@ -92,11 +120,11 @@ bool write_file_now(const char *game_path, const void *data, size_t size);
 } // namespace
 
 FILE *open_game_file(const char *game_path, const char *mode) {
-    if (!game_path || !mode || !*game_path) return nullptr;
+    if (!game_path || !mode || !*game_path || !*mode) return nullptr;
     FILE *served = nullptr;
     if (kit::replay_open_file(game_path, mode, served)) return served;
     std::string path = resolve(game_path, writing_mode(mode));
-    FILE *file = path.empty() ? nullptr : std::fopen(path.c_str(), mode);
+    FILE *file = path.empty() ? nullptr : open_regular(path, mode);
     return writing_mode(mode) ? file : kit::replay_opened_file(game_path, file);
 }
 
@@ -114,16 +142,19 @@ namespace {
 bool write_file_now(const char *game_path, const void *data, size_t size) {
     std::string target = resolve(game_path, true);
     if (target.empty()) return false;
+    // Only a regular file is ever replaced: a folder or a pipe there is not ours.
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
     std::string folder = ".";
     size_t slash = target.find_last_of('/');
     if (slash != std::string::npos) folder = slash == 0 ? "/" : target.substr(0, slash);
 
-    std::string temp = target + ".tmp-XXXXXX";
-    std::vector<char> name(temp.begin(), temp.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
+    // One fixed temporary name: a save cut short (the game killed, the machine
+    // off) leaves at most this one file, which the next save replaces.
+    std::string temp = target + ".tmp";
+    unlink(temp.c_str());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return false;
-    temp = name.data();
     FILE *f = fdopen(fd, "wb");
     if (!f) {
         close(fd);
@@ -134,19 +165,13 @@ bool write_file_now(const char *game_path, const void *data, size_t size) {
     ok = std::fflush(f) == 0 && ok;
     ok = fsync(fileno(f)) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
-    // mkstemp makes the file private; a saved file gets the usual permissions.
-    if (ok) {
-        mode_t mask = umask(0);
-        umask(mask);
-        chmod(temp.c_str(), 0666 & ~mask);
-    }
     ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         unlink(temp.c_str());
         return false;
     }
     // Make the rename itself durable.
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);

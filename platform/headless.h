@@ -83,7 +83,8 @@ bool headless_cursor_visible();
 // The music now playing (play_music, until stop_music), or -1.
 MusicHandle headless_music_playing();
 // Where kit_init takes the instance lock (so a test can hold it as another copy
-// would). In headless mode the file is one of this process's own.
+// would). In headless mode the file is one of this process's own. "" when no
+// folder only this user can write to is found (then there is no lock).
 std::string instance_lock_path();
 
 // The scan code the game sees for a key named as SDL names it ("Z", "Return",

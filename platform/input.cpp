@@ -1,10 +1,11 @@
-// Keyboard and mouse. Keys are numbered by DirectInput scan code, as the game
-// counts them; SDL's scancodes (positions on the keyboard) are translated through
-// one table covering a standard 104/106-key keyboard.
+// Keyboard, mouse and the keys a gamepad holds. Keys are numbered by DirectInput scan code, as the
+// game counts them; SDL's scancodes (positions on the keyboard) are translated through one table
+// covering a standard 104/106-key keyboard.
 #include <SDL.h>
 
 #include <cstring>
 
+#include "platform/gamepad.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -93,6 +94,10 @@ void sdl_key_states(uint8_t keys[256]) {
     const Uint8 *state = SDL_GetKeyboardState(&n);
     for (const KeyPair &k : key_table)
         if ((k.sdl < n && state[k.sdl]) || sdl_key_tapped(k.sdl)) keys[k.dik] = 1;
+    // Alt+Enter switches full screen: the game must not also take it as Enter
+    // (on the settings screen that would choose the item under the cursor).
+    if (SDL_GetModState() & KMOD_ALT) keys[KEY_ENTER] = 0;
+    sdl_pad_keys(keys);
 }
 
 } // namespace kit

@@ -1,6 +1,10 @@
 // Message boxes: modal, one OK button, no owner window.
 #include <SDL.h>
+#include <langinfo.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/platform.h"
@@ -31,6 +35,45 @@ std::string wrapped_for_display(const std::string &text) {
 
 } // namespace
 
+namespace kit {
+
+bool environment_locale_is_utf8() {
+    const char *now = std::setlocale(LC_CTYPE, nullptr);
+    std::string before = now ? now : "C";
+    const char *from_environment = std::setlocale(LC_CTYPE, "");
+    bool utf8 = from_environment && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    std::setlocale(LC_CTYPE, before.c_str());
+    return utf8;
+}
+
+BoxLocale utf8_locale_for_box() {
+    BoxLocale saved;
+    if (environment_locale_is_utf8()) return saved;
+    const char *all = std::getenv("LC_ALL");
+    // LC_ALL, when set, outweighs LC_CTYPE, which outweighs LANG.
+    saved.variable = all && *all ? "LC_ALL" : "LC_CTYPE";
+    const char *value = std::getenv(saved.variable.c_str());
+    saved.had_variable = value != nullptr;
+    saved.previous_value = value ? value : "";
+    const char *now = std::setlocale(LC_CTYPE, nullptr);
+    saved.process_ctype = now ? now : "C";
+    setenv(saved.variable.c_str(), "C.UTF-8", 1);
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    saved.changed = true;
+    return saved;
+}
+
+void restore_locale_after_box(const BoxLocale &saved) {
+    if (!saved.changed) return;
+    if (saved.had_variable)
+        setenv(saved.variable.c_str(), saved.previous_value.c_str(), 1);
+    else
+        unsetenv(saved.variable.c_str());
+    std::setlocale(LC_CTYPE, saved.process_ctype.c_str());
+}
+
+} // namespace kit
+
 void show_message_box(const char *text, const char *caption, int icon) {
     if (!text) text = "";
     if (!caption) caption = "";
@@ -46,6 +89,8 @@ void show_message_box(const char *text, const char *caption, int icon) {
     Uint32 flags = icon == BOX_ERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     // Where no display can show it, the game simply goes on.
     kit::sdl_message_box_opens();
+    kit::BoxLocale saved = kit::utf8_locale_for_box();
     SDL_ShowSimpleMessageBox(flags, caption, wrapped_for_display(text).c_str(), nullptr);
+    kit::restore_locale_after_box(saved);
     kit::sdl_message_box_closed();
 }

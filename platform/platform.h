@@ -108,7 +108,8 @@ void show_message_box(const char *text, const char *caption, int icon);
 // ---- Files (the save file and the stage files; never the asset archive) -----------
 // A game path uses "\" between folders and is relative to the working folder.
 // Where no file has the exact name, an existing one whose name differs only in the
-// case of ASCII letters is used. Modes are stdio's ("rb", "wb").
+// case of ASCII letters is used. Modes are stdio's ("rb", "wb"). Only a regular
+// file opens: a folder, a named pipe or a device there counts as no file.
 FILE *open_game_file(const char *game_path, const char *mode);
 // Writes a whole file so that it is either fully replaced or left as it was:
 // a temporary file in the same folder, flushed, then renamed over the old one.

@@ -79,6 +79,23 @@ bool log_enabled();
 bool take_instance_lock();
 void release_instance_lock();
 
+// Message boxes (platform/message_box.cpp). SDL's X11 box draws its text through
+// the C library's locale, which it takes from the environment while the box is
+// up; where that names no UTF-8 character type (LANG unset, LANG=C) the Japanese
+// text comes out blank. For the box's lifetime the environment, and the process,
+// then name a UTF-8 one (C.UTF-8, which glibc always has).
+struct BoxLocale {
+    bool changed = false;
+    std::string variable;      // "LC_ALL" when that is set, else "LC_CTYPE"
+    bool had_variable = false; // and its value before
+    std::string previous_value;
+    std::string process_ctype; // the process's own LC_CTYPE before
+};
+// Whether the locale the environment names has UTF-8 characters.
+bool environment_locale_is_utf8();
+BoxLocale utf8_locale_for_box();
+void restore_locale_after_box(const BoxLocale &saved);
+
 // SDL side of the window life cycle (platform/window.cpp).
 int sdl_kit_init();
 int sdl_kit_end();

@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "platform/display.h"
+#include "platform/gamepad.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -156,12 +157,13 @@ void find_x_pointer_query() {
 }
 
 void handle_event(const SDL_Event &e) {
+    pad_event(e);
     if (e.type == SDL_QUIT) ws.closed = true;
     if (e.type == SDL_KEYDOWN && !e.key.repeat &&
         (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
          (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
         toggle_fullscreen();
-        return; // the game never sees this Enter
+        return; // nor is it a tap: the key snapshot hides Enter while Alt is held
     }
     if (e.type == SDL_KEYDOWN && e.key.keysym.scancode < SDL_NUM_SCANCODES)
         ws.tapped[e.key.keysym.scancode] = true;
@@ -237,6 +239,7 @@ int sdl_kit_end() {
     if (TTF_WasInit()) TTF_Quit();
     if (ws.picture) SDL_FreeSurface(ws.picture);
     ws.picture = nullptr;
+    stop_pads();
     if (ws.window) SDL_DestroyWindow(ws.window);
     ws.window = nullptr;
     SDL_Quit();
@@ -257,6 +260,7 @@ bool sdl_key_tapped(int scancode) {
 
 int sdl_process_messages() {
     std::memset(ws.tapped, 0, sizeof ws.tapped);
+    pad_pass_begins();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle_event(e);

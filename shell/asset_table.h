@@ -1,7 +1,18 @@
 // Loading the asset table (state/asset_table.h) once at start-up.
 #pragma once
 
+#include <cstdio>
+
 #include "state/asset_table.h"
+
+// The files of the table: 13 pictures, 7 tile sheets, 3 musics, 8 sounds.
+constexpr int ASSET_FILES = 31;
+// The paths (as the game names them) that failed to load at the last
+// load_assets, in loading order. The game goes on without them.
+extern const char *missing_assets[ASSET_FILES];
+extern int missing_asset_count;
+// One line for each on `out`; load_assets prints them on stderr (not headless).
+void print_missing_assets(FILE *out);
 
 // Loads the whole table in its fixed order.
 void load_assets();

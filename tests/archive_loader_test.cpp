@@ -6,6 +6,7 @@
 
 #include "assets/archive_table.h"
 #include "platform/headless.h"
+#include "shell/asset_table.h"
 #include "tests/archive_fixture.h"
 
 namespace fs = std::filesystem;
@@ -85,6 +86,41 @@ TEST_F(ArchiveLoaders, PictureSoundAndMusicComeFromTheArchive) {
     EXPECT_EQ(load_sound("プログラム\\protect\\none.wav", 3), -1);
 }
 
+// Each file of the asset table that cannot be loaded at start-up is named once, in
+// loading order; the rest of the table loads all the same.
+TEST_F(ArchiveLoaders, TableAssetsThatFailToLoadAreNamed) {
+    fresh_game();
+    write_archive(folder.data() / "protect.pack",
+                  {file_entry("haikei02.png",
+                              png_bytes(folder.dir / "scratch.png", 8, 8, 0xFF102030, 0xFF102030)),
+                   file_entry("hane.wav", wav_bytes(2205)),
+                   file_entry("koukaonn01.wav", text_bytes("not a sound"))});
+    load_assets();
+    EXPECT_GE(asset.haikei02, 0);
+    EXPECT_GE(asset.hane, 0);
+    ASSERT_EQ(missing_asset_count, 29);
+    EXPECT_STREQ(missing_assets[0], "プログラム\\protect\\haikei01.png");
+    EXPECT_STREQ(missing_assets[1], "プログラム\\protect\\haikei03.png");
+    EXPECT_STREQ(missing_assets[12], "プログラム\\protect\\aitemu01.png"); // a tile sheet
+    EXPECT_STREQ(missing_assets[22], "プログラム\\protect\\koukaonn01.wav");
+    EXPECT_STREQ(missing_assets[28], "プログラム\\protect\\game.wav");
+
+    FILE *out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    print_missing_assets(out);
+    std::rewind(out);
+    std::vector<std::string> lines;
+    char line[512];
+    while (std::fgets(line, sizeof line, out))
+        lines.push_back(line);
+    std::fclose(out);
+    ASSERT_EQ(lines.size(), 29u);
+    EXPECT_EQ(lines[0],
+              "zoruteka: cannot load プログラム\\protect\\haikei01.png; going on without it\n");
+    EXPECT_EQ(lines[22],
+              "zoruteka: cannot load プログラム\\protect\\koukaonn01.wav; going on without it\n");
+}
+
 #ifdef ZORUTEKA_AUDIO_DIR
 // The archive the build puts in the game folder holds the asset folder byte for byte.
 TEST_F(ArchiveLoaders, ShippedArchiveHoldsTheWholeAssetFolder) {
@@ -93,10 +129,12 @@ TEST_F(ArchiveLoaders, ShippedArchiveHoldsTheWholeAssetFolder) {
     if (!fs::exists(game_data / "protect.pack")) GTEST_SKIP() << "content not built";
     EXPECT_FALSE(fs::exists(game_data / "protect"))
         << "a loose asset folder ships beside the archive";
+    // Read the way the game reads: from its own folder.
+    fs::current_path(game_data.parent_path());
     int files = 0;
     for (const auto &entry : fs::directory_iterator(content)) {
         std::vector<uint8_t> bytes;
-        std::string path = (game_data / "protect" / entry.path().filename()).string();
+        std::string path = (fs::path("プログラム") / "protect" / entry.path().filename()).string();
         ASSERT_TRUE(read_asset_bytes(path.c_str(), bytes)) << path;
         EXPECT_EQ(bytes, read_bytes(entry.path())) << path;
         ++files;

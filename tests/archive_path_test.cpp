@@ -57,14 +57,22 @@ TEST(ArchivePath, PathsOver255BytesAreRefused) {
     EXPECT_TRUE(normalise_asset_path(("/" + std::string(254, 'a')).c_str(), out));
     EXPECT_EQ(out.key.size(), 255u);
     EXPECT_FALSE(normalise_asset_path(("/" + std::string(255, 'a')).c_str(), out));
-    // What counts is the worked-out form, working folder included.
+    // Below the working folder what counts is the worked-out form the game names,
+    // from the working folder on; above it or elsewhere, the whole path.
     GameFolder folder;
-    const size_t here = working_folder_key().size();
-    std::string name(256 - here - 1, 'b');
+    const std::string here = working_folder_key();
+    std::string name(256, 'b');
     EXPECT_FALSE(normalise_asset_path(name.c_str(), out));
     name.pop_back();
     EXPECT_TRUE(normalise_asset_path(name.c_str(), out));
+    EXPECT_EQ(out.below, here.size());
     EXPECT_TRUE(normalise_asset_path(("x/../" + name).c_str(), out));
+    EXPECT_TRUE(normalise_asset_path((folder.dir.string() + "/" + name).c_str(), out));
+    const std::string parent = here.substr(0, here.rfind('/'));
+    const std::string above(256 - parent.size() - 1, 'c');
+    EXPECT_FALSE(normalise_asset_path(("../" + above).c_str(), out));
+    EXPECT_TRUE(normalise_asset_path(("../" + above.substr(1)).c_str(), out));
+    EXPECT_EQ(out.below, std::string::npos);
     EXPECT_EQ(open_asset_file(("/" + std::string(255, 'a')).c_str()), -1);
 }
 

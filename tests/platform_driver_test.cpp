@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
+#include <cstring>
+#include <filesystem>
 #include <map>
+#include <optional>
 
+#include "platform/platform_internal.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -161,6 +168,140 @@ TEST_F(PlatformDriver, SecondCopyIsRefusedWhileTheLockIsHeld) {
     kit_end();
     EXPECT_EQ(flock(third, LOCK_EX | LOCK_NB), 0);
     close(third);
+}
+
+// Environment variables changed for one test and put back after it.
+class ScopedEnvironment {
+  public:
+    void set(const char *name, std::optional<std::string> value) {
+        if (!saved_.count(name)) {
+            const char *now = std::getenv(name);
+            saved_[name] = now ? std::optional<std::string>(now) : std::nullopt;
+        }
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        for (const auto &[name, value] : saved_)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+    }
+
+  private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+std::optional<std::string> env(const char *name) {
+    const char *value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// The lock lives in a folder only the player can write to, never in one anyone
+// may write to (like /tmp), where another user could take it first.
+TEST_F(PlatformDriver, TheLockLivesWhereOnlyThePlayerCanWrite) {
+    namespace fs = std::filesystem;
+    GameFolder folder;
+    auto make = [&](const char *name, fs::perms perms) {
+        fs::path p = folder.dir / name;
+        fs::create_directories(p);
+        fs::permissions(p, perms);
+        return p.string();
+    };
+    const std::string runtime = make("runtime", fs::perms::owner_all);
+    const std::string cache = make("cache", fs::perms::owner_all);
+    const std::string shared = make("shared", fs::perms::all); // like /tmp
+    const std::string home =
+        make("home", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                         fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder.dir, fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    struct Case {
+        const char *what;
+        std::optional<std::string> runtime, cache_home, home;
+        std::string folder;
+    } cases[] = {
+        {"runtime folder", runtime, cache, home, runtime},
+        {"no runtime folder: the cache", std::nullopt, cache, home, cache},
+        {"shared runtime folder", shared, cache, home, cache},
+        {"shared cache: ~/.cache, made", shared, shared, home, home + "/.cache"},
+        {"relative cache: ~/.cache", std::nullopt, std::string("rel"), home, home + "/.cache"},
+        {"/tmp as runtime folder", std::string("/tmp"), std::nullopt, home, home + "/.cache"},
+        {"nothing else: the game folder", std::nullopt, std::nullopt, std::nullopt,
+         folder.dir.string()},
+    };
+    ScopedEnvironment environment;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home + "/.cache");
+        environment.set("XDG_RUNTIME_DIR", c.runtime);
+        environment.set("XDG_CACHE_HOME", c.cache_home);
+        environment.set("HOME", c.home);
+        const fs::path lock = instance_lock_path();
+        EXPECT_EQ(lock.parent_path().string(), c.folder);
+        struct stat st;
+        ASSERT_EQ(stat(c.folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0022, 0u);
+    }
+    // And the game takes it there.
+    environment.set("XDG_RUNTIME_DIR", std::nullopt);
+    environment.set("XDG_CACHE_HOME", cache);
+    headless_use_instance_lock(true);
+    ASSERT_EQ(kit_init(), 0);
+    int other = open(instance_lock_path().c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    EXPECT_TRUE(instance_lock_path().rfind(cache + "/", 0) == 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    close(other);
+    kit_end();
+}
+
+// SDL's X11 box draws through the C library's locale as the environment names it:
+// in a C locale its Japanese text would be blank. While a box is up the character
+// type is a UTF-8 one, and afterwards everything is as it was.
+TEST(PlatformMessageBox, BoxesGetAUtf8CharacterTypeInAnyLocale) {
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
+    std::setlocale(LC_CTYPE, "C");
+    using Env = std::optional<std::string>;
+    const Env unset;
+    struct Case {
+        const char *what;
+        Env lang, lc_all, lc_ctype;
+        bool changes;
+    } cases[] = {
+        {"nothing set", unset, unset, unset, true},
+        {"LANG=C", std::string("C"), unset, unset, true},
+        {"LANG=POSIX, empty LC_ALL", std::string("POSIX"), std::string(""), unset, true},
+        {"LC_ALL=C outweighs a UTF-8 LANG", std::string("C.UTF-8"), std::string("C"), unset, true},
+        {"LC_CTYPE=C outweighs a UTF-8 LANG", std::string("C.UTF-8"), unset, std::string("C"),
+         true},
+        {"LANG=C.UTF-8", std::string("C.UTF-8"), unset, unset, false},
+        {"LC_CTYPE=C.UTF-8 with LANG=C", std::string("C"), unset, std::string("C.UTF-8"), false},
+        {"a locale this machine lacks", std::string("xx_YY.ISO-8859-1"), unset, unset, true},
+    };
+    ScopedEnvironment environment;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        environment.set("LANG", c.lang);
+        environment.set("LC_ALL", c.lc_all);
+        environment.set("LC_CTYPE", c.lc_ctype);
+        kit::BoxLocale saved = kit::utf8_locale_for_box();
+        EXPECT_EQ(saved.changed, c.changes);
+        // What the box sees: the environment's locale and the process's own.
+        EXPECT_TRUE(kit::environment_locale_is_utf8());
+        if (c.changes) {
+            EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8");
+        }
+        kit::restore_locale_after_box(saved);
+        EXPECT_EQ(env("LANG"), c.lang);
+        EXPECT_EQ(env("LC_ALL"), c.lc_all);
+        EXPECT_EQ(env("LC_CTYPE"), c.lc_ctype);
+        EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+    }
 }
 
 TEST(PlatformKeys, TheGamesKeysHaveTheirDirectInputCodes) {

@@ -35,9 +35,15 @@ Canvas::~Canvas() {
 void Canvas::create(int width, int height, bool opaque) {
     if (cr_) throw std::runtime_error("canvas given twice");
     if (width <= 0 || height <= 0) throw std::runtime_error("canvas size must be positive");
+    if (output_width_ > 0) {
+        scale_ = double(output_width_) / width;
+        height = std::max(1, int(std::lround(height * scale_)));
+        width = output_width_;
+    }
     surface_ = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width,
                                           height);
     cr_ = cairo_create(surface_);
+    base_matrix();
     if (opaque) fill_all({0, 0, 0, 1});
 }
 
@@ -89,8 +95,13 @@ void Canvas::select_piece(int index) {
     clip(0, 0, piece_w_, piece_h_);
 }
 
-void Canvas::set_origin(double x, double y) {
+void Canvas::base_matrix() {
     cairo_identity_matrix(cr_);
+    if (scale_ != 1) cairo_scale(cr_, scale_, scale_);
+}
+
+void Canvas::set_origin(double x, double y) {
+    base_matrix();
     cairo_translate(cr_, x, y);
 }
 
@@ -101,7 +112,7 @@ void Canvas::clip(double x, double y, double w, double h) {
 }
 
 void Canvas::reset_placement() {
-    cairo_identity_matrix(cr_);
+    base_matrix();
     cairo_reset_clip(cr_);
 }
 

@@ -28,6 +28,10 @@ class Canvas {
     // A fresh picture: opaque ones start black and are written without alpha,
     // the others start fully transparent.
     void create(int width, int height, bool opaque);
+    // Before create: the picture is drawn `width` pixels wide (height in proportion)
+    // whatever size the script names, every shape scaled, so an icon stays sharp at
+    // each size a desktop asks for. 0: the script's own size.
+    void set_output_width(int width) { output_width_ = width; }
     void save(const std::string &path) const;
     bool ready() const { return cr_ != nullptr; }
 
@@ -83,12 +87,16 @@ class Canvas {
 
   private:
     void set_source(const Colour &c);
+    // The script's coordinates onto the surface: identity, or the output scale.
+    void base_matrix();
     void round_path(double x, double y, double w, double h, double r);
     void glow_current_path(const Colour &c, double line);
     void draw_layout(double x, double y, void *layout, const Colour &c);
 
     cairo_surface_t *surface_ = nullptr;
     cairo_t *cr_ = nullptr;
+    int output_width_ = 0;
+    double scale_ = 1;
     std::map<std::string, Colour> palette_;
     int piece_w_ = 0, piece_h_ = 0, piece_columns_ = 1;
     std::string font_family_ = "DejaVu Sans";

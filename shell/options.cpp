@@ -1,0 +1,149 @@
+#include "shell/options.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/replay.h"
+#include "shell/autoplay.h"
+
+namespace {
+
+bool help_asked = false;
+
+bool take_help(const char *) {
+    help_asked = true;
+    return true;
+}
+
+bool scale_asked = false;
+
+// A window N times the picture; asking for a size leaves full screen.
+bool take_scale(const char *value) {
+    char *end = nullptr;
+    long n = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0' || n < DISPLAY_SCALE_MIN || n > DISPLAY_SCALE_MAX)
+        return false;
+    DisplayChoice choice = display_choice();
+    choice.scale = int(n);
+    choice.fullscreen = false;
+    set_display_choice(choice);
+    scale_asked = true;
+    return true;
+}
+
+bool take_smooth(const char *) {
+    DisplayChoice choice = display_choice();
+    choice.smooth = true;
+    set_display_choice(choice);
+    return true;
+}
+
+bool take_record(const char *file) {
+    if (replay_record(file)) return true;
+    std::fprintf(stderr, "zoruteka: cannot record into %s\n", file);
+    return false;
+}
+
+bool take_replay(const char *file) {
+    std::string error;
+    if (replay_play(file, error)) return true;
+    std::fprintf(stderr, "zoruteka: %s: %s\n", file, error.c_str());
+    return false;
+}
+
+bool take_autoplay(const char *) {
+    replay_set_input_override(autoplay_input);
+    return true;
+}
+
+const CommandOption *find_option(const CommandOption *options, int count, const std::string &name) {
+    for (int i = 0; i < count; ++i)
+        if (name == options[i].name) return &options[i];
+    return nullptr;
+}
+
+std::string shown_name(const CommandOption &o) {
+    std::string s = o.name;
+    if (o.value_name) s += std::string(" ") + o.value_name;
+    return s;
+}
+
+bool usage_error(const std::string &line, const CommandOption *options, int count, int *exit_code,
+                 std::FILE *err) {
+    std::fprintf(err, "zoruteka: %s\n\n", line.c_str());
+    print_help(options, count, err);
+    *exit_code = EXIT_USAGE;
+    return false;
+}
+
+} // namespace
+
+// To add an option: one line here, and a take function that stores its value
+// where the start-up code reads it. The installed launcher runs the game inside
+// the player's game folder, so a relative FILE is taken from there, not from the
+// folder the player typed the command in.
+const CommandOption game_options[] = {
+    {"--help", nullptr, "show this help and end", take_help},
+    {"--scale", "N", "a window N times 640x480 (1 to 6), remembered for the next start",
+     take_scale},
+    {"--smooth", nullptr, "filtered scaling instead of sharp pixels", take_smooth},
+    {"--record", "FILE", "play as usual and record the game into FILE", take_record},
+    {"--replay", "FILE", "show a recorded game (the save file is not touched)", take_replay},
+    {"--autoplay", nullptr, "a paddle player takes the stage runs (for recording test games)",
+     take_autoplay},
+};
+
+bool display_scale_asked() {
+    return scale_asked;
+}
+const int game_option_count = int(sizeof game_options / sizeof game_options[0]);
+
+void print_help(const CommandOption *options, int count, std::FILE *to) {
+    std::fprintf(to, "Usage: zoruteka [OPTION]...\n"
+                     "ゾルテカ, a block-shooting game. The mouse or Left and Right move the "
+                     "paddle,\nZ and X fire, Escape quits; a gamepad plays too.\nF11 or Alt+Enter "
+                     "switches between the window and full screen (remembered).\n\nOptions:\n");
+    size_t width = 0;
+    for (int i = 0; i < count; ++i)
+        width = std::max(width, shown_name(options[i]).size());
+    for (int i = 0; i < count; ++i)
+        std::fprintf(to, "  %-*s  %s\n", int(width), shown_name(options[i]).c_str(),
+                     options[i].help);
+}
+
+bool read_options(int argc, const char *const *argv, const CommandOption *options, int count,
+                  int *exit_code, std::FILE *out, std::FILE *err) {
+    help_asked = false;
+    *exit_code = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string name = arg;
+        const char *value = nullptr;
+        size_t equals = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            name = arg.substr(0, equals);
+            value = argv[i] + equals + 1;
+        }
+        const CommandOption *o = find_option(options, count, name);
+        if (!o) return usage_error("unknown option '" + arg + "'", options, count, exit_code, err);
+        if (!o->value_name && value)
+            return usage_error("option '" + name + "' takes no value", options, count, exit_code,
+                               err);
+        if (o->value_name && !value) {
+            if (i + 1 >= argc)
+                return usage_error("option '" + name + "' needs a value " + o->value_name, options,
+                                   count, exit_code, err);
+            value = argv[++i];
+        }
+        if (!o->take(value))
+            return usage_error("option '" + name + "' cannot use '" + (value ? value : "") + "'",
+                               options, count, exit_code, err);
+    }
+    if (help_asked) {
+        print_help(options, count, out);
+        return false;
+    }
+    return true;
+}
