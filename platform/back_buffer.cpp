@@ -30,6 +30,7 @@ void fill_rect(int x1, int y1, int x2, int y2, uint32_t colour) {
     x2 = std::min(x2, screen_w);
     y2 = std::min(y2, screen_h);
     if (x1 >= x2 || y1 >= y2) return;
+    settle_drawing();
     for (int y = y1; y < y2; ++y)
         fill_span(back_buffer + size_t(y) * screen_w + x1, x2 - x1, colour);
 }
@@ -43,6 +44,7 @@ uint32_t pixel_of(ColorValue c) {
 void blit_mask(int x, int y, const uint8_t *mask, int w, int h, int pitch, uint32_t colour) {
     uint32_t op = uint32_t(blend.opacity);
     if (op == 0) return;
+    settle_drawing();
     int cx0 = std::max(0, -x), cy0 = std::max(0, -y);
     int cx1 = std::min(w, screen_w - x), cy1 = std::min(h, screen_h - y);
     for (int py = cy0; py < cy1; ++py) {
@@ -58,6 +60,7 @@ void blit_mask(int x, int y, const uint8_t *mask, int w, int h, int pitch, uint3
 using namespace kit;
 
 int clear_screen() {
+    settle_drawing();
     std::fill(back_buffer, back_buffer + screen_w * screen_h, opaque_black);
     return 0;
 }
@@ -112,10 +115,12 @@ int set_draw_target(int target) {
 }
 
 const uint32_t *headless_back_buffer() {
+    settle_drawing();
     return back_buffer;
 }
 
 uint32_t headless_pixel(int x, int y) {
     if (x < 0 || y < 0 || x >= screen_w || y >= screen_h) return 0;
+    settle_drawing();
     return back_buffer[size_t(y) * screen_w + x];
 }

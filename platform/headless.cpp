@@ -17,6 +17,7 @@ namespace {
 
 struct HeadlessState {
     bool active = false;
+    bool log_on = true;
     HeadlessScript script;
     int pass_limit = 0;
     int pass = 0;
@@ -41,7 +42,7 @@ int current_pass() {
     return hs.pass;
 }
 bool log_enabled() {
-    return hs.active;
+    return hs.active && hs.log_on;
 }
 void log_entry(LogEntry entry) {
     entry.pass = hs.pass;
@@ -130,6 +131,10 @@ void headless_freeze_clock(bool frozen) {
 
 void headless_use_instance_lock(bool use) {
     hs.use_lock = use;
+}
+
+void headless_set_log_enabled(bool on) {
+    hs.log_on = on;
 }
 
 const std::vector<LogEntry> &headless_log() {

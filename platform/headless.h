@@ -66,6 +66,9 @@ void headless_queue_random(std::vector<int> values);
 void headless_use_instance_lock(bool use);
 
 const std::vector<LogEntry> &headless_log();
+// Logging is on from headless_enable; benchmarks switch it off, as the game's own
+// driver keeps no log.
+void headless_set_log_enabled(bool on);
 void headless_clear_log();
 std::vector<LogEntry> headless_log_of(LogKind kind);
 
@@ -99,6 +102,11 @@ bool write_png_file(const char *path, int w, int h, const uint32_t *argb, bool w
 
 // Name of the file a handle was loaded from ("" for none).
 std::string headless_image_path(ImageHandle image);
+// Bytes held by the loaded pictures (pixels and their run tables).
+size_t headless_picture_bytes();
+// Off: every draw is mixed at once, pixel by pixel, by the plain rule (the drawing
+// the fast routines are compared with). On by default.
+void headless_set_draw_shortcuts(bool on);
 std::string headless_sound_path(SoundHandle sound);
 // Length of a loaded sound in passes, as is_sound_playing counts it.
 int headless_sound_passes(SoundHandle sound);

@@ -63,10 +63,12 @@ int set_window_title(const char *title) {
 }
 
 int process_messages() {
+    settle_drawing();
     return replay_process_messages(headless() ? headless_process_messages()
                                               : sdl_process_messages());
 }
 
 int flip_screen() {
+    settle_drawing();
     return headless() ? headless_flip_screen() : sdl_flip_screen();
 }

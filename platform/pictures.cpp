@@ -1,17 +1,26 @@
 // Pictures: loading (PNG plus the "_a" alpha companion), cutting tile sheets and
-// drawing them into the back buffer with our own loops.
+// drawing them into the back buffer.
 //
-// Every handle names a rectangle of one decoded picture; the pieces of a tile sheet
-// share their picture's pixels. At load time each picture row is cut into spans
-// of pixels that draw (alpha above 0, or for a picture without alpha anything but
-// pure black), marked fully opaque or partly transparent, so that drawing a mostly
-// transparent picture only touches the pixels that show.
+// A picture is kept in the form the blitter draws it. Each row is cut at load time
+// into runs of pixels that show in a transparent draw (alpha above 0, or for a
+// picture without alpha anything but pure black), each run fully opaque or partly
+// transparent. A picture without alpha keeps its plain rows beside that index. One
+// with alpha keeps only the pixels of its runs when the pixels it leaves out all
+// have one colour (that colour is what a draw without transparency paints there);
+// otherwise it keeps its plain rows too. Every handle names a rectangle of one
+// picture; the pieces of a tile sheet share their sheet's pixels.
+//
+// The same piece drawn again and again at the same place under the same opacity (a
+// ghost block under many balls) is gathered and mixed in one go when anything else
+// touches the back buffer; settle_drawing() is called by every such operation.
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "assets/asset_file.h"
+#include "platform/blit.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/png_codec.h"
@@ -20,23 +29,37 @@ namespace kit {
 
 namespace {
 
-struct Span {
-    uint16_t x0, x1; // [x0, x1) in picture columns
-    bool opaque;     // every pixel of the span has alpha 255
+constexpr uint16_t run_opaque = 0x8000; // in Run::n: every pixel of the run has alpha 255
+
+struct Run {
+    uint32_t at; // index of the run's first pixel in Picture::pixels
+    uint16_t x0; // first picture column
+    uint16_t n;  // pixel count, with run_opaque
+    int count() const { return n & ~run_opaque; }
+    bool opaque() const { return (n & run_opaque) != 0; }
 };
 
 struct Picture {
     int w = 0, h = 0;
     bool has_alpha = false;
-    std::vector<uint32_t> pixels;    // 0xAARRGGBB; alpha 255 everywhere without alpha
-    std::vector<uint32_t> row_spans; // spans of row y: [row_spans[y], row_spans[y + 1])
-    std::vector<Span> spans;
+    bool plain_rows = true;         // pixels holds every pixel, row by row
+    uint32_t left_out = 0;          // without plain rows: the colour of every pixel not kept
+    std::vector<uint32_t> pixels;   // 0xAARRGGBB; alpha 255 everywhere without alpha
+    std::vector<uint32_t> row_runs; // runs of row y: [row_runs[y], row_runs[y + 1])
+    std::vector<Run> runs;
     std::string path;
 };
 
 struct ImageSlot {
     int picture = -1; // -1: free
     int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The last piece drawn, and how many more times it has been drawn over itself since.
+struct RepeatedDraw {
+    int image = -1;
+    int x = 0, y = 0, transparent = 0, opacity = 0;
+    int more = 0;
 };
 
 constexpr int max_pictures = 512;
@@ -46,35 +69,66 @@ std::unique_ptr<Picture> pictures[max_pictures];
 int picture_count = 0;
 ImageSlot images[max_images];
 int image_count = 0;
+RepeatedDraw last_draw;
 
 // Whether a pixel takes part in a transparent draw.
-inline bool pixel_shows(const Picture &p, uint32_t px) {
-    return p.has_alpha ? (px >> 24) != 0 : (px & 0xFFFFFFu) != 0;
+inline bool pixel_shows(bool has_alpha, uint32_t px) {
+    return has_alpha ? (px >> 24) != 0 : (px & 0xFFFFFFu) != 0;
 }
-inline bool pixel_opaque(const Picture &p, uint32_t px) {
-    return !p.has_alpha || (px >> 24) == 255;
+inline bool pixel_opaque(bool has_alpha, uint32_t px) {
+    return !has_alpha || (px >> 24) == 255;
 }
 
-void build_spans(Picture &p) {
-    p.row_spans.assign(size_t(p.h) + 1, 0);
-    p.spans.clear();
+// Cuts the decoded rows into runs and keeps what drawing needs.
+void store_picture(Picture &p, std::vector<uint32_t> &&rows) {
+    p.row_runs.assign(size_t(p.h) + 1, 0);
+    p.runs.clear();
+    size_t shown = 0;
+    bool one_left_out_colour = true;
+    bool any_left_out = false;
+    uint32_t left_out = 0;
     for (int y = 0; y < p.h; ++y) {
-        p.row_spans[y] = uint32_t(p.spans.size());
-        const uint32_t *row = p.pixels.data() + size_t(y) * p.w;
+        p.row_runs[y] = uint32_t(p.runs.size());
+        const uint32_t *row = rows.data() + size_t(y) * p.w;
         int x = 0;
         while (x < p.w) {
-            if (!pixel_shows(p, row[x])) {
+            if (!pixel_shows(p.has_alpha, row[x])) {
+                uint32_t rgb = row[x] & 0xFFFFFFu;
+                if (!any_left_out) left_out = rgb;
+                any_left_out = true;
+                one_left_out_colour = one_left_out_colour && rgb == left_out;
                 ++x;
                 continue;
             }
-            bool opaque = pixel_opaque(p, row[x]);
+            bool opaque = pixel_opaque(p.has_alpha, row[x]);
             int start = x;
-            while (x < p.w && pixel_shows(p, row[x]) && pixel_opaque(p, row[x]) == opaque)
+            while (x < p.w && pixel_shows(p.has_alpha, row[x]) &&
+                   pixel_opaque(p.has_alpha, row[x]) == opaque)
                 ++x;
-            p.spans.push_back(Span{uint16_t(start), uint16_t(x), opaque});
+            p.runs.push_back(Run{uint32_t(size_t(y) * p.w + start), uint16_t(start),
+                                 uint16_t((x - start) | (opaque ? run_opaque : 0))});
+            shown += size_t(x - start);
         }
     }
-    p.row_spans[p.h] = uint32_t(p.spans.size());
+    p.row_runs[p.h] = uint32_t(p.runs.size());
+    // Keeping only the shown pixels pays when a good part of the picture is left out.
+    bool compact = p.has_alpha && one_left_out_colour && shown * 4 < size_t(p.w) * p.h * 3;
+    p.plain_rows = !compact;
+    if (!compact) {
+        p.pixels = std::move(rows);
+        p.runs.shrink_to_fit();
+        return;
+    }
+    p.left_out = left_out;
+    p.pixels.resize(shown);
+    size_t at = 0;
+    for (Run &r : p.runs) {
+        std::memcpy(p.pixels.data() + at, rows.data() + r.at, size_t(r.count()) * 4);
+        r.at = uint32_t(at);
+        at += size_t(r.count());
+    }
+    p.runs.shrink_to_fit();
+    std::vector<uint32_t>().swap(rows);
 }
 
 // "a\b\name.png" -> "a\b\name_a.png": "_a" before the extension of the last component.
@@ -93,10 +147,10 @@ int load_picture(const char *path) {
     auto pic = std::make_unique<Picture>();
     DecodedPicture decoded;
     if (!decode_png(bytes.data(), bytes.size(), decoded)) return -1;
+    std::vector<uint8_t>().swap(bytes);
     pic->w = decoded.w;
     pic->h = decoded.h;
     pic->has_alpha = decoded.has_alpha;
-    pic->pixels = std::move(decoded.pixels);
     pic->path = path;
 
     // The companion's grey (its red channel) becomes the alpha. One of another size
@@ -106,11 +160,13 @@ int load_picture(const char *path) {
     if (read_asset_bytes(companion_path(path).c_str(), alpha_bytes) &&
         decode_png(alpha_bytes.data(), alpha_bytes.size(), alpha) && alpha.w == pic->w &&
         alpha.h == pic->h) {
-        for (size_t i = 0; i < pic->pixels.size(); ++i)
-            pic->pixels[i] = (pic->pixels[i] & 0xFFFFFFu) | (alpha.pixels[i] >> 16 & 0xFF) << 24;
+        for (size_t i = 0; i < decoded.pixels.size(); ++i)
+            decoded.pixels[i] = (decoded.pixels[i] & 0xFFFFFFu) | (alpha.pixels[i] >> 16 & 0xFF)
+                                                                      << 24;
         pic->has_alpha = true;
     }
-    build_spans(*pic);
+    alpha = DecodedPicture{};
+    store_picture(*pic, std::move(decoded.pixels));
     pictures[picture_count] = std::move(pic);
     return picture_count++;
 }
@@ -126,55 +182,64 @@ const ImageSlot *image_slot(int handle) {
     return &images[handle];
 }
 
-void copy_row(uint32_t *dst, const uint32_t *src, int n, uint32_t op) {
-    if (op >= 255) {
-        for (int i = 0; i < n; ++i)
-            dst[i] = src[i] | 0xFF000000u;
-    } else if (op > 0) {
-        for (int i = 0; i < n; ++i)
-            dst[i] = blend_pixel(src[i], dst[i], op);
+// n pixels of src over dst, `times` times, each weighted by its own alpha or not.
+void mix_run(uint32_t *dst, const uint32_t *src, int n, uint32_t op, bool use_src_alpha,
+             bool opaque, int times) {
+    if (n <= 0) return;
+    // An opaque run at full opacity replaces what is under it, however often.
+    if (draw_shortcuts && op >= 255 && opaque) {
+        std::memcpy(dst, src, size_t(n) * 4);
+        return;
     }
+    if (times == 1)
+        blend_row(dst, src, n, op, use_src_alpha);
+    else
+        blend_row_repeated(dst, src, n, op, use_src_alpha, times);
 }
 
-void alpha_row(uint32_t *dst, const uint32_t *src, int n, uint32_t op) {
-    for (int i = 0; i < n; ++i) {
-        uint32_t a = effective_alpha(src[i] >> 24, op);
-        if (a == 255)
-            dst[i] = src[i] | 0xFF000000u;
-        else if (a != 0)
-            dst[i] = blend_pixel(src[i], dst[i], a);
-    }
+// A row of `n` pixels of one colour, for the left-out pixels of a picture drawn
+// without transparency.
+const uint32_t *colour_row(uint32_t colour, int n) {
+    static uint32_t row[4096];
+    std::fill(row, row + n, colour);
+    return row;
 }
 
-void draw_piece(int x, int y, const ImageSlot &s, int transparent) {
+void draw_piece(int x, int y, const ImageSlot &s, int transparent, int times) {
     const Picture &p = *pictures[s.picture];
     uint32_t op = uint32_t(blend.opacity);
-    if (op == 0) return;
+    if (op == 0 || times <= 0) return;
     // Visible part of the piece, in piece coordinates.
     int cx0 = std::max(0, -x), cy0 = std::max(0, -y);
     int cx1 = std::min(s.w, screen_w - x), cy1 = std::min(s.h, screen_h - y);
     if (cx0 >= cx1 || cy0 >= cy1) return;
+    int lo = s.x + cx0, hi = s.x + cx1; // picture columns to draw
     for (int py = cy0; py < cy1; ++py) {
         int sy = s.y + py;
-        const uint32_t *src_row = p.pixels.data() + size_t(sy) * p.w;
-        int lo = s.x + cx0, hi = s.x + cx1; // picture columns to draw
         // Screen pixel of picture column lo.
         uint32_t *dst = back_buffer + size_t(y + py) * screen_w + (x + cx0);
-        if (!transparent) {
-            copy_row(dst, src_row + lo, hi - lo, op);
+        const Run *r = p.runs.data() + p.row_runs[sy];
+        const Run *end = p.runs.data() + p.row_runs[sy + 1];
+        if (!transparent && p.plain_rows) {
+            const uint32_t *row = p.pixels.data() + size_t(sy) * p.w;
+            mix_run(dst, row + lo, hi - lo, op, false, !p.has_alpha, times);
             continue;
         }
-        const Span *sp = p.spans.data() + p.row_spans[sy];
-        const Span *end = p.spans.data() + p.row_spans[sy + 1];
-        for (; sp != end && sp->x1 <= lo; ++sp) {
+        for (; r != end && r->x0 + r->count() <= lo; ++r) {
         }
-        for (; sp != end && sp->x0 < hi; ++sp) {
-            int a = std::max<int>(sp->x0, lo), b = std::min<int>(sp->x1, hi);
-            if (sp->opaque)
-                copy_row(dst + (a - lo), src_row + a, b - a, op);
-            else
-                alpha_row(dst + (a - lo), src_row + a, b - a, op);
+        int col = lo; // without transparency: the next column not yet drawn
+        for (; r != end && r->x0 < hi; ++r) {
+            int a = std::max<int>(r->x0, lo), b = std::min<int>(r->x0 + r->count(), hi);
+            if (!transparent && a > col)
+                mix_run(dst + (col - lo), colour_row(p.left_out, a - col), a - col, op, false,
+                        false, times);
+            const uint32_t *src = p.pixels.data() + r->at + (a - r->x0);
+            mix_run(dst + (a - lo), src, b - a, op, transparent != 0, r->opaque(), times);
+            col = b;
         }
+        if (!transparent && hi > col)
+            mix_run(dst + (col - lo), colour_row(p.left_out, hi - col), hi - col, op, false, false,
+                    times);
     }
 }
 
@@ -197,9 +262,32 @@ void log_image(int handle, int x, int y, int transparent) {
     log_entry(std::move(e));
 }
 
+// A load that runs out of memory fails like any other.
+int load_picture_or_fail(const char *path) {
+    try {
+        return load_picture(path);
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+}
+
 } // namespace
 
+void settle_drawing() {
+    RepeatedDraw pending = last_draw;
+    last_draw = RepeatedDraw{};
+    if (pending.more <= 0) return;
+    const ImageSlot *s = image_slot(pending.image);
+    if (!s) return;
+    BlendState in_force = blend;
+    blend.opacity = pending.opacity;
+    draw_piece(pending.x, pending.y, *s, pending.transparent, pending.more);
+    blend = in_force;
+}
+
 void reset_images() {
+    last_draw = RepeatedDraw{};
+    draw_shortcuts = true;
     for (auto &p : pictures)
         p.reset();
     picture_count = 0;
@@ -213,6 +301,18 @@ std::string image_path(int handle) {
     return s ? pictures[s->picture]->path : std::string();
 }
 
+size_t picture_bytes() {
+    size_t total = 0;
+    for (int i = 0; i < picture_count; ++i) {
+        const Picture *p = pictures[i].get();
+        if (!p) continue;
+        total += sizeof(Picture) + p->pixels.capacity() * sizeof(uint32_t) +
+                 p->row_runs.capacity() * sizeof(uint32_t) + p->runs.capacity() * sizeof(Run) +
+                 p->path.capacity();
+    }
+    return total;
+}
+
 } // namespace kit
 
 using namespace kit;
@@ -220,7 +320,7 @@ using namespace kit;
 namespace {
 
 ImageHandle load_image_now(const char *path) {
-    int pic = load_picture(path);
+    int pic = load_picture_or_fail(path);
     if (pic < 0) return -1;
     return new_image(pic, 0, 0, pictures[pic]->w, pictures[pic]->h);
 }
@@ -233,7 +333,7 @@ int load_tile_sheet_now(const char *path, int pieces, int columns, int rows, int
     if (columns <= 0 || rows <= 0 || w <= 0 || h <= 0 || int64_t(columns) * rows < pieces ||
         image_count + pieces > max_images)
         return -1;
-    int pic = load_picture(path);
+    int pic = load_picture_or_fail(path);
     if (pic < 0) return -1;
     const Picture &p = *pictures[pic];
     // Every piece asked for must lie inside the picture.
@@ -265,10 +365,27 @@ int draw_image(int x, int y, ImageHandle image, int transparent) {
     const ImageSlot *s = image_slot(image);
     if (!s) return -1;
     log_image(image, x, y, transparent);
-    draw_piece(x, y, *s, transparent);
+    // The same piece again over itself: counted now, mixed when the buffer is next used.
+    if (draw_shortcuts && last_draw.image == image && last_draw.x == x && last_draw.y == y &&
+        last_draw.transparent == transparent && last_draw.opacity == blend.opacity) {
+        if (last_draw.more < 255) ++last_draw.more; // 256 mixes or more all look alike
+        return 0;
+    }
+    settle_drawing();
+    draw_piece(x, y, *s, transparent, 1);
+    last_draw = RepeatedDraw{image, x, y, transparent, blend.opacity, 0};
     return 0;
 }
 
 std::string headless_image_path(ImageHandle image) {
     return kit::image_path(image);
+}
+
+size_t headless_picture_bytes() {
+    return kit::picture_bytes();
+}
+
+void headless_set_draw_shortcuts(bool on) {
+    kit::settle_drawing();
+    kit::draw_shortcuts = on;
 }

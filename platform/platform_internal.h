@@ -54,6 +54,11 @@ void blit_mask(int x, int y, const uint8_t *mask, int w, int h, int pitch, uint3
 
 // ---- Pictures ----
 void reset_images();
+// Mixes the draws of one piece over itself still being gathered (pictures.cpp). Every
+// operation that reads or writes the back buffer other than draw_image calls it first.
+void settle_drawing();
+// Bytes held by the loaded pictures.
+size_t picture_bytes();
 
 // ---- Text ----
 void reset_text_cache();

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/headless.h"
 
@@ -84,8 +85,15 @@ bool decode_png(const uint8_t *bytes, size_t size, DecodedPicture &out) {
 
     pic.w = int(w);
     pic.h = int(h);
-    pic.pixels.assign(size_t(w) * h, 0);
-    rows.resize(h);
+    try {
+        pic.pixels.assign(size_t(w) * h, 0);
+        rows.resize(h);
+    } catch (const std::bad_alloc &) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        pic = DecodedPicture{};
+        rows.clear();
+        return false;
+    }
     for (png_uint_32 y = 0; y < h; ++y)
         rows[y] = reinterpret_cast<png_bytep>(pic.pixels.data() + size_t(y) * w);
     png_read_image(png, rows.data());

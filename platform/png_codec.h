@@ -7,9 +7,10 @@
 
 namespace kit {
 
-// Larger pictures are refused before anything is allocated.
-constexpr int max_picture_side = 16384;
-constexpr int64_t max_picture_pixels = 64ll * 1024 * 1024;
+// Larger pictures are refused before anything is allocated: nothing the game draws
+// comes near them (its largest, the staff roll, is 640 by 3480).
+constexpr int max_picture_side = 4096;
+constexpr int64_t max_picture_pixels = 16000000;
 
 struct DecodedPicture {
     int w = 0, h = 0;
