@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/replay.h"
+#include "shell/autoplay.h"
 
 namespace {
 
@@ -35,6 +37,24 @@ bool take_smooth(const char *) {
     DisplayChoice choice = display_choice();
     choice.smooth = true;
     set_display_choice(choice);
+    return true;
+}
+
+bool take_record(const char *file) {
+    if (replay_record(file)) return true;
+    std::fprintf(stderr, "zoruteka: cannot record into %s\n", file);
+    return false;
+}
+
+bool take_replay(const char *file) {
+    std::string error;
+    if (replay_play(file, error)) return true;
+    std::fprintf(stderr, "zoruteka: %s: %s\n", file, error.c_str());
+    return false;
+}
+
+bool take_autoplay(const char *) {
+    replay_set_input_override(autoplay_input);
     return true;
 }
 
@@ -69,6 +89,10 @@ const CommandOption game_options[] = {
     {"--scale", "N", "a window N times 640x480 (1 to 6), remembered for the next start",
      take_scale},
     {"--smooth", nullptr, "filtered scaling instead of sharp pixels", take_smooth},
+    {"--record", "FILE", "play as usual and record the game into FILE", take_record},
+    {"--replay", "FILE", "show a recorded game (the save file is not touched)", take_replay},
+    {"--autoplay", nullptr, "a paddle player takes the stage runs (for recording test games)",
+     take_autoplay},
 };
 
 bool display_scale_asked() {
