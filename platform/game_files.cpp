@@ -115,29 +115,6 @@ FILE *open_regular(const std::string &path, const char *mode) {
     return file;
 }
 
-bool writing_mode(const char *mode) {
-    return mode[0] == 'w' || mode[0] == 'a' || open_flags(mode) != O_RDONLY;
-}
-
-// The file at `path` opened with a stdio mode, but only when it is a regular
-// file: a folder, a named pipe or a device standing there counts as no file.
-// The open never blocks (a pipe with nobody at the other end would hold the
-// game for good), and the type is judged on what was actually opened.
-FILE *open_regular(const std::string &path, const char *mode) {
-    int fd = open(path.c_str(), open_flags(mode) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    FILE *file = fdopen(fd, mode);
-    if (!file) close(fd);
-    return file;
-}
-
 bool write_file_now(const char *game_path, const void *data, size_t size);
 
 } // namespace
