@@ -137,10 +137,25 @@ bool find_file_ignoring_case(const std::string &path, std::string &found) {
     return true;
 }
 
-FILE *open_regular_file(const std::string &path) {
+namespace {
+
+// open(2) flags for a stdio mode.
+int open_flags(const char *mode) {
+    bool plus = false;
+    for (const char *m = mode; *m; ++m)
+        plus = plus || *m == '+';
+    int access = plus ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+    if (mode[0] == 'w') return access | O_CREAT | O_TRUNC;
+    if (mode[0] == 'a') return access | O_CREAT | O_APPEND;
+    return access;
+}
+
+} // namespace
+
+FILE *open_regular_file(const std::string &path, const char *mode) {
     // Non-blocking, so that opening a named pipe with no writer returns at once;
     // the type is then judged on what was actually opened.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int fd = open(path.c_str(), open_flags(mode) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return nullptr;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -149,7 +164,7 @@ FILE *open_regular_file(const std::string &path) {
     }
     int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    FILE *file = fdopen(fd, "rb");
+    FILE *file = fdopen(fd, mode);
     if (!file) close(fd);
     return file;
 }

@@ -32,6 +32,8 @@ std::string upper_ascii(std::string text);
 // case of ASCII letters, as Windows would; the exact spelling is preferred.
 bool find_file_ignoring_case(const std::string &path, std::string &found);
 
-// Opens `path` for reading ("rb") only when it is a regular file: a folder, a
-// named pipe or a device there counts as no file. Never blocks, whatever stands there.
-FILE *open_regular_file(const std::string &path);
+// Opens `path` with a stdio mode ("rb", "wb", "r+b" ...) only when it is a regular
+// file: a folder, a named pipe or a device there counts as no file. Never blocks,
+// whatever stands there. The asset layer reads through it; the save and stage
+// files (platform/game_files.cpp) are opened through it too.
+FILE *open_regular_file(const std::string &path, const char *mode = "rb");

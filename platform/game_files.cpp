@@ -8,9 +8,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "assets/asset_path.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -81,38 +83,8 @@ std::string resolve(const char *game_path, bool for_writing) {
     return path;
 }
 
-// open(2) flags for a stdio mode ("rb", "wb", "ab", "r+b" ...).
-int open_flags(const char *mode) {
-    bool plus = false;
-    for (const char *m = mode; *m; ++m)
-        plus = plus || *m == '+';
-    int access = plus ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
-    if (mode[0] == 'w') return access | O_CREAT | O_TRUNC;
-    if (mode[0] == 'a') return access | O_CREAT | O_APPEND;
-    return access;
-}
-
 bool writing_mode(const char *mode) {
-    return mode[0] == 'w' || mode[0] == 'a' || open_flags(mode) != O_RDONLY;
-}
-
-// The file at `path` opened with a stdio mode, but only when it is a regular
-// file: a folder, a named pipe or a device standing there counts as no file.
-// The open never blocks (a pipe with nobody at the other end would hold the
-// game for good), and the type is judged on what was actually opened.
-FILE *open_regular(const std::string &path, const char *mode) {
-    int fd = open(path.c_str(), open_flags(mode) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    FILE *file = fdopen(fd, mode);
-    if (!file) close(fd);
-    return file;
+    return mode[0] == 'w' || mode[0] == 'a' || std::strchr(mode, '+') != nullptr;
 }
 
 bool write_file_now(const char *game_path, const void *data, size_t size);
@@ -124,7 +96,7 @@ FILE *open_game_file(const char *game_path, const char *mode) {
     FILE *served = nullptr;
     if (kit::replay_open_file(game_path, mode, served)) return served;
     std::string path = resolve(game_path, writing_mode(mode));
-    FILE *file = path.empty() ? nullptr : open_regular(path, mode);
+    FILE *file = path.empty() ? nullptr : open_regular_file(path, mode);
     return writing_mode(mode) ? file : kit::replay_opened_file(game_path, file);
 }
 

@@ -115,9 +115,7 @@ bool run_pass() {
 void replay_state_hashes(ReplayStateHashes &out) {
     static GameStateCopy now; // large; one copy serves every checkpoint
     copy_game_state(now);
-    out.hash = hash_game_state(now);
-    for (int part = 0; part < GAME_STATE_PARTS && part < 10; ++part)
-        out.parts[part] = hash_game_state_part(now, part);
+    out.hash = hash_game_state(now, out.parts);
 }
 
 } // namespace

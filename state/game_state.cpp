@@ -52,32 +52,6 @@ void reset_game_state() {
     reset_editor_state();
 }
 
-void copy_game_state(GameStateCopy &out) {
-    out.loop = loop;
-    out.progress = progress;
-    out.menu = menu;
-    out.asset = asset;
-    out.run = run;
-    out.ball_pool = ball_pool;
-    out.grid_state = grid_state;
-    out.stages = stages;
-    out.editor_state = editor_state;
-    out.random_state = get_random_state();
-}
-
-void restore_game_state(const GameStateCopy &in) {
-    loop = in.loop;
-    progress = in.progress;
-    menu = in.menu;
-    asset = in.asset;
-    run = in.run;
-    ball_pool = in.ball_pool;
-    grid_state = in.grid_state;
-    stages = in.stages;
-    editor_state = in.editor_state;
-    set_random_state(in.random_state);
-}
-
 // ---- Every field, by name ----------------------------------------------------
 // Each record lists its fields for a visitor f(name, field). A field is an integer
 // or an array of integers. A record that gains a field must list it here; the
@@ -171,18 +145,47 @@ template <class F> void each_field(const RandomState &s, F &&f) {
     f("state", s.state);
 }
 
-// Calls f(part_name, record) for every part, in hash order.
+// The live records, under the same names as in a copy.
+struct LiveState {
+    LoopState &loop;
+    ProgressRecord &progress;
+    MenuState &menu;
+    AssetTable &asset;
+    RunState &run;
+    BallPool &ball_pool;
+    GridPassState &grid_state;
+    StageRecords &stages;
+    EditorState &editor_state;
+};
+
+LiveState live() {
+    return {loop, progress, menu, asset, run, ball_pool, grid_state, stages, editor_state};
+}
+
+// The one list of the records: f(name, record of a, same record of b) for each,
+// where a and b are copies or the live state.
+template <class A, class B, class F> void each_record(A &&a, B &&b, F &&f) {
+    f("loop", a.loop, b.loop);
+    f("progress", a.progress, b.progress);
+    f("menu", a.menu, b.menu);
+    f("asset", a.asset, b.asset);
+    f("run", a.run, b.run);
+    f("ball_pool", a.ball_pool, b.ball_pool);
+    f("grid_state", a.grid_state, b.grid_state);
+    f("stages", a.stages, b.stages);
+    f("editor_state", a.editor_state, b.editor_state);
+}
+
+// The parts of two copies in hash order: the records, then the random generator.
+template <class F> void each_part_of_both(const GameStateCopy &a, const GameStateCopy &b, F &&f) {
+    each_record(a, b, f);
+    f("random", RandomState{a.random_state}, RandomState{b.random_state});
+}
+
+// The parts of one copy in hash order: f(name, record).
 template <class F> void each_part(const GameStateCopy &c, F &&f) {
-    f("loop", c.loop);
-    f("progress", c.progress);
-    f("menu", c.menu);
-    f("asset", c.asset);
-    f("run", c.run);
-    f("ball_pool", c.ball_pool);
-    f("grid_state", c.grid_state);
-    f("stages", c.stages);
-    f("editor_state", c.editor_state);
-    f("random", RandomState{c.random_state});
+    each_part_of_both(c, c,
+                      [&](const char *name, const auto &record, const auto &) { f(name, record); });
 }
 
 // FNV-1a over the little-endian bytes of each value.
@@ -216,27 +219,35 @@ template <class Record> uint64_t hash_record(const Record &r) {
 
 } // namespace
 
-const char *game_state_part_name(int part) {
-    static const char *const names[GAME_STATE_PARTS] = {
-        "loop",      "progress",   "menu",   "asset",        "run",
-        "ball_pool", "grid_state", "stages", "editor_state", "random",
-    };
-    return part >= 0 && part < GAME_STATE_PARTS ? names[part] : "";
+void copy_game_state(GameStateCopy &out) {
+    each_record(out, live(), [](const char *, auto &copy, const auto &record) { copy = record; });
+    out.random_state = get_random_state();
 }
 
-uint64_t hash_game_state_part(const GameStateCopy &copy, int part) {
-    uint64_t result = 0;
+void restore_game_state(const GameStateCopy &in) {
+    each_record(live(), in, [](const char *, auto &record, const auto &copy) { record = copy; });
+    set_random_state(in.random_state);
+}
+
+const char *game_state_part_name(int part) {
+    static GameStateCopy probe;
+    const char *found = "";
+    int index = 0;
+    each_part(probe, [&](const char *name, const auto &) {
+        if (index++ == part) found = name;
+    });
+    return found;
+}
+
+uint64_t hash_game_state(const GameStateCopy &copy, uint64_t *part_hashes) {
+    Hasher whole;
     int index = 0;
     each_part(copy, [&](const char *, const auto &record) {
-        if (index++ == part) result = hash_record(record);
+        uint64_t h = hash_record(record);
+        if (part_hashes) part_hashes[index] = h;
+        whole.value(h);
+        ++index;
     });
-    return result;
-}
-
-uint64_t hash_game_state(const GameStateCopy &copy) {
-    Hasher whole;
-    for (int part = 0; part < GAME_STATE_PARTS; ++part)
-        whole.value(hash_game_state_part(copy, part));
     return whole.h;
 }
 
@@ -267,19 +278,6 @@ template <class Record> std::vector<NamedValues> flatten(const Record &record) {
         out.push_back(std::move(named));
     });
     return out;
-}
-
-template <class F> void each_part_of_both(const GameStateCopy &a, const GameStateCopy &b, F &&f) {
-    f("loop", a.loop, b.loop);
-    f("progress", a.progress, b.progress);
-    f("menu", a.menu, b.menu);
-    f("asset", a.asset, b.asset);
-    f("run", a.run, b.run);
-    f("ball_pool", a.ball_pool, b.ball_pool);
-    f("grid_state", a.grid_state, b.grid_state);
-    f("stages", a.stages, b.stages);
-    f("editor_state", a.editor_state, b.editor_state);
-    f("random", RandomState{a.random_state}, RandomState{b.random_state});
 }
 
 } // namespace

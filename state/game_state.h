@@ -42,13 +42,14 @@ void reset_game_state();
 // A stable 64-bit hash of every field of every record and of the random
 // generator: the same on every build and machine (fields are hashed one by one as
 // little-endian integers, never as raw memory with its padding).
-uint64_t hash_game_state();
-uint64_t hash_game_state(const GameStateCopy &copy);
-
 // The parts of the state, in the order the hash takes them.
 constexpr int GAME_STATE_PARTS = 10;
 const char *game_state_part_name(int part); // "loop", "progress", ... "random"
-uint64_t hash_game_state_part(const GameStateCopy &copy, int part);
+
+uint64_t hash_game_state();
+// The hash of a copy; with part_hashes (GAME_STATE_PARTS of them), each part's own
+// hash too, from which the whole one is made.
+uint64_t hash_game_state(const GameStateCopy &copy, uint64_t *part_hashes = nullptr);
 
 void copy_game_state(GameStateCopy &out);
 void restore_game_state(const GameStateCopy &in);

@@ -7,20 +7,6 @@
 
 using namespace screens_test;
 
-namespace {
-
-// Stage 1: one plain block to clear, tucked in the top-left corner, and a row of
-// goal blocks that any ball climbing from the paddle runs into.
-std::vector<int32_t> small_stage() {
-    std::vector<int32_t> grid = empty_grid();
-    grid[cell_index(0, 0)] = 0;
-    for (int c = 0; c < GRID_SIZE; ++c)
-        grid[cell_index(c, 8)] = 42;
-    return grid;
-}
-
-} // namespace
-
 TEST(GameEndToEnd, FirstStartPlayStageOneSaveAndStartAgain) {
     ScriptedGame game;
     write_stage_file(catalogue_path(game.folder, 1), small_stage());

@@ -13,16 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Stage 1: one plain block in the top-left corner and a row of goal blocks that
-// any ball climbing from the paddle runs into: cleared within a few hundred passes.
-std::vector<int32_t> small_stage() {
-    std::vector<int32_t> grid = empty_grid();
-    grid[cell_index(0, 0)] = 0;
-    for (int c = 0; c < GRID_SIZE; ++c)
-        grid[cell_index(c, 8)] = 42;
-    return grid;
-}
-
 struct Recorded {
     fs::path file;
     uint64_t end_hash = 0;

@@ -83,6 +83,17 @@ inline std::filesystem::path catalogue_path(const GameFolder &folder, int n) {
     return folder.data() / file.substr(file.find('\\') + 1);
 }
 
+// A stage cleared within a few hundred passes: one plain block to clear, tucked
+// in the top-left corner, and a row of goal blocks that any ball climbing from
+// the paddle runs into.
+inline std::vector<int32_t> small_stage() {
+    std::vector<int32_t> grid = empty_grid();
+    grid[cell_index(0, 0)] = 0;
+    for (int c = 0; c < GRID_SIZE; ++c)
+        grid[cell_index(c, 8)] = 42;
+    return grid;
+}
+
 // Keys and mouse per pass, and hooks between passes.
 class ScriptedGame {
   public:

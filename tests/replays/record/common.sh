@@ -96,6 +96,22 @@ shoot() {
   done
   for _ in $(seq 600); do [ "$(field 4)" = 1 ] || return 0; sleep 0.1; done
 }
+# From the opening to a faded-in stage select: the opening skipped, the title's
+# stage select target shot.
+to_stage_select() {
+  wait_for 0
+  key Return          # skip the opening
+  wait_for 1 ready
+  aim 200             # the title's stage select target
+  shoot
+  wait_for 3 ready
+}
+# The centred stage started: the shot through the frame.
+start_centred_stage() {
+  aim 300             # the frame
+  key z
+  wait_for 7
+}
 mouse_down() { xdotool mousedown 1; }
 mouse_up() { xdotool mouseup 1; }
 # A press the game sees: the button is read once a pass, not by events.

@@ -5,12 +5,7 @@
 source "$(dirname "$0")/common.sh"
 make_save "$work/save.pack" 15 1
 start_game "${1:?output file}" "$work/save.pack"
-wait_for 0
-key Return
-wait_for 1 ready
-aim 200
-shoot
-wait_for 3 ready
+to_stage_select
 aim 400             # the editor target
 key z
 wait_for 4

@@ -6,14 +6,7 @@ source "$(dirname "$0")/common.sh"
 make_save "$work/save.pack" 2 1
 export ZORUTEKA_AUTOPLAY_MISS=1
 start_game "${1:?output file}" "$work/save.pack"
-wait_for 0
-key Return
-wait_for 1 ready
-aim 200
-shoot
-wait_for 3 ready
-aim 300
-key z
-wait_for 7
+to_stage_select
+start_centred_stage
 save_when_back
 finish
