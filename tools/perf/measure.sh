@@ -35,25 +35,37 @@ trap 'rm -rf "$work"' EXIT
 # ---- Passes, from the benchmark programs (median CPU time of 5 repetitions) ----
 "$build/bench/play_frame_bench" --benchmark_filter='BM_OrdinaryFrame|BM_500BallsOver50Ghosts' \
   --benchmark_out="$work/frame.json" --benchmark_out_format=json > /dev/null 2>&1
-"$build/bench/headless_play_bench" --benchmark_out="$work/headless.json" \
-  --benchmark_out_format=json > /dev/null 2>&1
-median() { # file benchmark field
+# An older build may have no headless benchmark: its figures then read n/a.
+echo '{"benchmarks": []}' > "$work/headless.json"
+if [ -x "$build/bench/headless_play_bench" ]; then
+  "$build/bench/headless_play_bench" --benchmark_out="$work/headless.json" \
+    --benchmark_out_format=json > /dev/null 2>&1
+fi
+median() { # file field run-name... : the median of the first run name present
   python3 - "$@" << 'EOF'
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
-for r in runs:
-    if r["name"].startswith(sys.argv[2]) and r.get("aggregate_name") == "median":
-        value = r[sys.argv[3]]
-        unit = r.get("time_unit", "ns") if sys.argv[3].endswith("_time") else ""
-        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}.get(unit, 1.0)
-        print(f"{value * scale:.3f}" if unit else f"{value:.0f}")
-        break
+field = sys.argv[2]
+for wanted in sys.argv[3:]:
+    for r in runs:
+        if r.get("run_name", r["name"]) == wanted and r.get("aggregate_name") == "median":
+            value = r[field]
+            unit = r.get("time_unit", "ns") if field.endswith("_time") else ""
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}.get(unit, 1.0)
+            print(f"{value * scale:.3f}" if unit else f"{value:.0f}")
+            sys.exit(0)
+print("n/a")
 EOF
 }
-ordinary_ms="$(median "$work/frame.json" BM_OrdinaryFrame cpu_time)"
-ghost_ms="$(median "$work/frame.json" BM_500BallsOver50Ghosts cpu_time)"
-headless_pps="$(median "$work/headless.json" BM_HeadlessPlayPasses passes_per_second)"
-headless_drawn_pps="$(median "$work/headless.json" BM_HeadlessDrawnPlayPasses passes_per_second)"
+# The issue's own scenes: stand-in pictures that are partly transparent everywhere,
+# with the draw log on (older builds have only these, unnamed); then the same
+# scenes drawn with pictures shaped like the game's and no log, as the game runs.
+ordinary_ms="$(median "$work/frame.json" cpu_time BM_OrdinaryFrame/pictures:0/log:1 BM_OrdinaryFrame)"
+ordinary_game_ms="$(median "$work/frame.json" cpu_time BM_OrdinaryFrame/pictures:1/log:0)"
+ghost_ms="$(median "$work/frame.json" cpu_time BM_500BallsOver50Ghosts/pictures:0/log:1 BM_500BallsOver50Ghosts)"
+ghost_game_ms="$(median "$work/frame.json" cpu_time BM_500BallsOver50Ghosts/pictures:1/log:0)"
+headless_pps="$(median "$work/headless.json" passes_per_second BM_HeadlessPlayPasses)"
+headless_drawn_pps="$(median "$work/headless.json" passes_per_second BM_HeadlessDrawnPlayPasses)"
 
 # ---- The real game under a virtual display, from a scratch copy of its folder ----
 value() { sed -n "s/^$1 //p" "$2"; }
@@ -84,10 +96,13 @@ row() { printf '| %-62s | %-22s | %-12s |\n' "$1" "$2" "$3"; }
 row "CPU of the running game, ordinary play on stage 1 (main thread)" "$cpu_main % (process $cpu_all %)" "<= 2 %"
 row "resident memory, peak over a visit of every screen" "$((peak_kb / 1024)) MB ($((anon_kb / 1024)) MB anon at end)" "<= 50 MB"
 row "exec -> first presented pass (startup_probe, median of 11)" "$startup_ms ms" "<= 150 ms"
-row "worst pass: 500 balls over 50 touched ghost blocks" "$ghost_ms ms" "<= 4 ms"
-row "ordinary pass (play_frame, headless, median CPU time)" "$ordinary_ms ms" "<= 0.3 ms"
+row "worst pass: 500 balls over 50 touched ghost blocks" "$ghost_ms ms ($ghost_game_ms game)" "<= 4 ms"
+row "ordinary pass (play_frame, headless, median CPU time)" "$ordinary_ms ms ($ordinary_game_ms game)" "<= 0.3 ms"
 row "headless passes per second, ordinary play on stage 1, no drawing" "$headless_pps ($headless_drawn_pps drawn)" ">= 20000"
 echo
+echo "Passes: the first figure draws stand-in pictures with the draw log on (the scene"
+echo "the targets were set on); the one marked game draws pictures shaped like the"
+echo "game's with no log, as the game runs."
 echo "Headless passes skip the drawing (headless_skip_drawing), as replays and the playtest"
 echo "run; the figure in brackets draws every pass. The memory visit clears an"
 echo "emptied stage 50 in a scratch copy of the game folder to reach the staff roll."
