@@ -43,12 +43,13 @@ if [ -x "$build/bench/headless_play_bench" ]; then
 fi
 median() { # file field run-name... : the median of the first run name present
   python3 - "$@" << 'EOF'
-import json, sys
+import json, re, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
 field = sys.argv[2]
 for wanted in sys.argv[3:]:
     for r in runs:
-        if r.get("run_name", r["name"]) == wanted and r.get("aggregate_name") == "median":
+        name = re.sub(r"/repeats:[0-9]+$", "", r.get("run_name", r["name"]))
+        if name == wanted and r.get("aggregate_name") == "median":
             value = r[field]
             unit = r.get("time_unit", "ns") if field.endswith("_time") else ""
             scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}.get(unit, 1.0)
