@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace {
 
@@ -114,17 +115,31 @@ FILE *open_regular(const std::string &path, const char *mode) {
     return file;
 }
 
+bool write_file_now(const char *game_path, const void *data, size_t size);
+
 } // namespace
 
 FILE *open_game_file(const char *game_path, const char *mode) {
     if (!game_path || !mode || !*game_path || !*mode) return nullptr;
+    FILE *served = nullptr;
+    if (kit::replay_open_file(game_path, mode, served)) return served;
     std::string path = resolve(game_path, writing_mode(mode));
-    if (path.empty()) return nullptr;
-    return open_regular(path, mode);
+    FILE *file = path.empty() ? nullptr : open_regular(path, mode);
+    return writing_mode(mode) ? file : kit::replay_opened_file(game_path, file);
 }
 
 bool write_game_file(const char *game_path, const void *data, size_t size) {
     if (!game_path || !*game_path || (!data && size > 0)) return false;
+    bool ok = false;
+    if (kit::replay_write_file(game_path, data, size, ok)) return ok;
+    ok = write_file_now(game_path, data, size);
+    kit::replay_wrote_file(game_path, data, size, ok);
+    return ok;
+}
+
+namespace {
+
+bool write_file_now(const char *game_path, const void *data, size_t size) {
     std::string target = resolve(game_path, true);
     if (target.empty()) return false;
     // Only a regular file is ever replaced: a folder or a pipe there is not ours.
@@ -163,3 +178,5 @@ bool write_game_file(const char *game_path, const void *data, size_t size) {
     }
     return true;
 }
+
+} // namespace

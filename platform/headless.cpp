@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/platform_internal.h"
+#include "platform/replay.h"
 
 namespace kit {
 
@@ -88,6 +89,7 @@ int headless_flip_screen() {
 using namespace kit;
 
 void headless_enable() {
+    replay_stop();
     release_instance_lock();
     kit_running = false;
     hs = HeadlessState{};

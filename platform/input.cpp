@@ -111,24 +111,24 @@ int scan_code_for_key_name(const char *sdl_key_name) {
 
 int get_all_key_states(char *keys) {
     if (!keys) return -1;
-    if (headless()) {
-        // The script's bytes as given, so a test can hand the game odd values.
-        std::memcpy(keys, headless_input().keys, 256);
-        return 0;
-    }
     uint8_t state[256];
-    sdl_key_states(state);
+    if (headless())
+        // The script's bytes as given, so a test can hand the game odd values.
+        std::memcpy(state, headless_input().keys, 256);
+    else
+        sdl_key_states(state);
+    replay_key_states(state);
     std::memcpy(keys, state, 256);
     return 0;
 }
 
 int is_key_down(int scan_code) {
     if (scan_code < 0 || scan_code > 255) return 0;
-    if (headless()) return headless_input().keys[scan_code] ? 1 : 0;
+    if (headless()) return replay_key_down(scan_code, headless_input().keys[scan_code] ? 1 : 0);
     SDL_PumpEvents();
     uint8_t state[256];
     sdl_key_states(state);
-    return state[scan_code];
+    return replay_key_down(scan_code, state[scan_code]);
 }
 
 int get_mouse_position(int *x, int *y) {
@@ -139,16 +139,17 @@ int get_mouse_position(int *x, int *y) {
     } else {
         sdl_mouse(&mx, &my, nullptr);
     }
+    replay_mouse_position(mx, my);
     if (x) *x = mx;
     if (y) *y = my;
     return 0;
 }
 
 int get_mouse_buttons() {
-    if (headless()) return headless_input().mouse_buttons;
+    if (headless()) return replay_mouse_buttons(headless_input().mouse_buttons);
     int buttons = 0;
     sdl_mouse(nullptr, nullptr, &buttons);
-    return buttons;
+    return replay_mouse_buttons(buttons);
 }
 
 int set_mouse_cursor_visible(int visible) {

@@ -31,6 +31,7 @@ int kit_init() {
         blend = BlendState{};
         clear_screen();
         kit_running = true;
+        replay_kit_started();
         return 0;
     }
     if (!take_instance_lock()) return -1;
@@ -41,11 +42,13 @@ int kit_init() {
     blend = BlendState{};
     clear_screen();
     kit_running = true;
+    replay_kit_started();
     return 0;
 }
 
 int kit_end() {
     if (!kit_running) return 0;
+    replay_kit_ending();
     kit_running = false;
     if (!headless()) sdl_kit_end();
     close_all_asset_files(); // and with them every archive they held open
@@ -61,7 +64,8 @@ int set_window_title(const char *title) {
 
 int process_messages() {
     settle_drawing();
-    return headless() ? headless_process_messages() : sdl_process_messages();
+    return replay_process_messages(headless() ? headless_process_messages()
+                                              : sdl_process_messages());
 }
 
 int flip_screen() {

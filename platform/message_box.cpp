@@ -84,7 +84,8 @@ void show_message_box(const char *text, const char *caption, int icon) {
         e.icon = icon;
         kit::log_entry(std::move(e));
     }
-    if (kit::headless()) return; // answered at once
+    if (!kit::replay_message_box(caption, text)) return; // a replay answers it
+    if (kit::headless()) return;                         // answered at once
     Uint32 flags = icon == BOX_ERROR ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     // Where no display can show it, the game simply goes on.
     kit::sdl_message_box_opens();

@@ -317,14 +317,16 @@ size_t picture_bytes() {
 
 using namespace kit;
 
-ImageHandle load_image(const char *path, int) {
+namespace {
+
+ImageHandle load_image_now(const char *path) {
     int pic = load_picture_or_fail(path);
     if (pic < 0) return -1;
     return new_image(pic, 0, 0, pictures[pic]->w, pictures[pic]->h);
 }
 
-int load_tile_sheet(const char *path, int pieces, int columns, int rows, int w, int h,
-                    ImageHandle *handles, int) {
+int load_tile_sheet_now(const char *path, int pieces, int columns, int rows, int w, int h,
+                        ImageHandle *handles) {
     if (!handles || pieces <= 0) return -1;
     for (int i = 0; i < pieces; ++i)
         handles[i] = -1;
@@ -345,6 +347,18 @@ int load_tile_sheet(const char *path, int pieces, int columns, int rows, int w, 
     for (int i = 0; i < pieces; ++i)
         handles[i] = new_image(pic, (i % columns) * w, (i / columns) * h, w, h);
     return 0;
+}
+
+} // namespace
+
+ImageHandle load_image(const char *path, int) {
+    return replay_load(load_image_now(path), nullptr, 0);
+}
+
+int load_tile_sheet(const char *path, int pieces, int columns, int rows, int w, int h,
+                    ImageHandle *handles, int) {
+    int answer = load_tile_sheet_now(path, pieces, columns, rows, w, h, handles);
+    return replay_load(answer, handles && pieces > 0 ? handles : nullptr, pieces);
 }
 
 int draw_image(int x, int y, ImageHandle image, int transparent) {

@@ -233,7 +233,9 @@ int sound_passes(int h) {
 
 using namespace kit;
 
-SoundHandle load_sound(const char *path, int voices, int) {
+namespace {
+
+SoundHandle load_sound_now(const char *path, int voices) {
     if (!path || sound_count >= max_sounds) return -1;
     std::vector<uint8_t> bytes;
     if (!read_asset_bytes(path, bytes) || bytes.empty()) return -1;
@@ -254,6 +256,12 @@ SoundHandle load_sound(const char *path, int voices, int) {
     return sound_count++;
 }
 
+} // namespace
+
+SoundHandle load_sound(const char *path, int voices, int) {
+    return replay_load(load_sound_now(path, voices), nullptr, 0);
+}
+
 int play_sound(SoundHandle sound, int, int) {
     SoundSlot *s = sound_slot(sound);
     if (!s) return -1;
@@ -271,7 +279,9 @@ int play_sound(SoundHandle sound, int, int) {
     return 0;
 }
 
-int is_sound_playing(SoundHandle sound) {
+namespace {
+
+int sound_playing_now(SoundHandle sound) {
     SoundSlot *s = sound_slot(sound);
     if (!s) return -1;
     if (s->chunk) {
@@ -286,7 +296,15 @@ int is_sound_playing(SoundHandle sound) {
     return 0;
 }
 
-MusicHandle load_music(const char *path) {
+} // namespace
+
+int is_sound_playing(SoundHandle sound) {
+    return replay_sound_playing(sound, sound_playing_now(sound));
+}
+
+namespace {
+
+MusicHandle load_music_now(const char *path) {
     if (!path || music_count >= max_music) return -1;
     std::vector<uint8_t> bytes;
     if (!read_asset_bytes(path, bytes)) return -1;
@@ -296,6 +314,12 @@ MusicHandle load_music(const char *path) {
     m.path = path;
     musics[music_count] = std::move(m);
     return music_count++;
+}
+
+} // namespace
+
+MusicHandle load_music(const char *path) {
+    return replay_load(load_music_now(path), nullptr, 0);
 }
 
 int play_music(MusicHandle music, int play_type) {

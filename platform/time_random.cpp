@@ -63,7 +63,7 @@ void reset_random_queue() {
 using namespace kit;
 
 uint32_t get_time_ms() {
-    return headless() ? headless_time() : SDL_GetTicks();
+    return replay_time(headless() ? headless_time() : SDL_GetTicks());
 }
 
 int get_random(int n) {

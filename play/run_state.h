@@ -8,7 +8,9 @@
 void begin_stage_run();
 // One frame of stage play, drawn into the back buffer.
 void play_frame(int speed, int half_width, int stage_number);
-// The clear handling, on every frame the stage counts as cleared.
-void cleared_frame(int stage_number);
-// The failure handling, on every frame with no ball in play and none in stock.
-void failed_frame();
+// The clear handling, on every frame the stage counts as cleared; `leaving` (Space
+// in this frame) ends the banner at once.
+void cleared_frame(int stage_number, bool leaving);
+// The failure handling, on every frame with no ball in play and none in stock
+// (unless the stage is cleared in that frame); `leaving` ends the banner at once.
+void failed_frame(bool leaving);

@@ -1,5 +1,7 @@
-// Score arithmetic of a run. The score only ever grows from 0 by gains and
-// multipliers; it stops at the largest 32-bit value instead of wrapping negative.
+// Score and stock arithmetic of a run. The score only ever grows from 0 by gains
+// and multipliers; it stops at the largest 32-bit value instead of wrapping
+// negative. The ball stock, which a hand-edited save may set to anything, goes
+// through the same saturating sum when a launch takes a ball or a clear banks some.
 #pragma once
 
 #include <cstdint>

@@ -50,19 +50,21 @@ void leave_run() {
     loop.fade_level = 0;
 }
 
-void cleared_frame(int stage_number) {
+void cleared_frame(int stage_number, bool leaving) {
+    bool test_play = stage_number == TEST_PLAY_STAGE;
     if (run.end_latch == 1) {
         play_effect(asset.kuria);
         run.end_latch = 0;
-        // The balls still in play go back into the stock (test play keeps none).
-        // Space in this same frame has already switched the screen away from
-        // test play, so the stage number says whether this is one.
-        if (loop.screen_state != SCREEN_TEST_PLAY && stage_number != TEST_PLAY_STAGE) {
+        // The balls still in play go back into the stock, once (test play keeps none).
+        if (!test_play) {
             progress.ball_stock = saturated_sum(progress.ball_stock, ball_pool.balls_on_screen);
         }
     }
     sink_balls();
-    if (!still_sounding(asset.kuria)) {
+    if (leaving || !still_sounding(asset.kuria)) {
+        // A stage won with its last ball leaves nothing to play the next one with:
+        // the player comes back with a fresh stock, as after a failure.
+        if (progress.ball_stock == 0) progress.ball_stock = FRESH_STOCK;
         if (stage_number == LAST_STAGE) {
             start_staff_roll();
         } else {
@@ -73,12 +75,12 @@ void cleared_frame(int stage_number) {
     draw_image(0, BANNER_Y, asset.mes[0], 1);
 }
 
-void failed_frame() {
+void failed_frame(bool leaving) {
     if (run.end_latch == 1) {
         play_effect(asset.game);
         run.end_latch = 0;
     }
-    if (!still_sounding(asset.game)) {
+    if (leaving || !still_sounding(asset.game)) {
         back_to_stage_select();
         progress.ball_stock = FRESH_STOCK;
     }

@@ -75,7 +75,15 @@ void play_frame(int speed, int half_width, int stage_number) {
     draw_hud_texts(show_high_score, show_high_score ? progress.high_scores[stage_number - 1] : 0);
     raise_best_scores(stage_number);
 
-    if (loop.key_hold[KEY_SPACE] == 1) leave_run();
-    if (run.clear_count >= GRID_CLEARED) cleared_frame(stage_number);
-    if (ball_pool.balls_on_screen == 0 && progress.ball_stock == 0) failed_frame();
+    // Space leaves at once, but a run that is already won or lost ends the way its
+    // banner would: a cleared stage stays cleared even when its last ball was lost
+    // in the same frame, and a failed run comes back with a fresh stock.
+    bool leaving = loop.key_hold[KEY_SPACE] == 1;
+    if (run.clear_count >= GRID_CLEARED) {
+        cleared_frame(stage_number, leaving);
+    } else if (ball_pool.balls_on_screen == 0 && progress.ball_stock == 0) {
+        failed_frame(leaving);
+    } else if (leaving) {
+        leave_run();
+    }
 }

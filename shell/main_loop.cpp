@@ -2,6 +2,7 @@
 // window closing, or a damaged data file ends the program.
 #include "assets/asset_file.h"
 #include "platform/platform.h"
+#include "platform/replay.h"
 #include "play/run_state.h"
 #include "shell/asset_table.h"
 #include "shell/game.h"
@@ -110,6 +111,15 @@ bool run_pass() {
     return true;
 }
 
+// What a replay checks at its checkpoints: the whole state and each of its parts.
+void replay_state_hashes(ReplayStateHashes &out) {
+    static GameStateCopy now; // large; one copy serves every checkpoint
+    copy_game_state(now);
+    out.hash = hash_game_state(now);
+    for (int part = 0; part < GAME_STATE_PARTS && part < 10; ++part)
+        out.parts[part] = hash_game_state_part(now, part);
+}
+
 } // namespace
 
 void end_program(int exit_code) {
@@ -127,6 +137,8 @@ void show_save_failed() {
 }
 
 int game_main() {
+    static_assert(GAME_STATE_PARTS == 10, "a replay checks ten parts of the state");
+    replay_set_state_source(replay_state_hashes, game_state_part_name);
     if (!start_platform()) return EXIT_PLATFORM_FAILED;
     try {
         start_game();

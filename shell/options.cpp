@@ -5,6 +5,8 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/replay.h"
+#include "shell/autoplay.h"
 
 namespace {
 
@@ -38,6 +40,24 @@ bool take_smooth(const char *) {
     return true;
 }
 
+bool take_record(const char *file) {
+    if (replay_record(file)) return true;
+    std::fprintf(stderr, "zoruteka: cannot record into %s\n", file);
+    return false;
+}
+
+bool take_replay(const char *file) {
+    std::string error;
+    if (replay_play(file, error)) return true;
+    std::fprintf(stderr, "zoruteka: %s: %s\n", file, error.c_str());
+    return false;
+}
+
+bool take_autoplay(const char *) {
+    replay_set_input_override(autoplay_input);
+    return true;
+}
+
 const CommandOption *find_option(const CommandOption *options, int count, const std::string &name) {
     for (int i = 0; i < count; ++i)
         if (name == options[i].name) return &options[i];
@@ -65,10 +85,14 @@ bool usage_error(const std::string &line, const CommandOption *options, int coun
 // the player's game folder, so a relative FILE is taken from there, not from the
 // folder the player typed the command in.
 const CommandOption game_options[] = {
+    {"--help", nullptr, "show this help and end", take_help},
     {"--scale", "N", "a window N times 640x480 (1 to 6), remembered for the next start",
      take_scale},
     {"--smooth", nullptr, "filtered scaling instead of sharp pixels", take_smooth},
-    {"--help", nullptr, "show this help and end", take_help},
+    {"--record", "FILE", "play as usual and record the game into FILE", take_record},
+    {"--replay", "FILE", "show a recorded game (the save file is not touched)", take_replay},
+    {"--autoplay", nullptr, "a paddle player takes the stage runs (for recording test games)",
+     take_autoplay},
 };
 
 bool display_scale_asked() {

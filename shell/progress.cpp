@@ -46,9 +46,8 @@ void reset_progress() {
     progress.ball_stock = 15;
     progress.reserved = 1;
     progress.unlocked[0] = 1;
-    if (!write_save_file()) {
-        show_save_failed();
-        return;
-    }
+    // The record is fresh in memory even when the file could not be written, so
+    // the player hears both: the write failed, and the data was reset.
+    if (!write_save_file()) show_save_failed();
     show_message_box("データが初期化されました。", "初期化", BOX_INFORMATION);
 }

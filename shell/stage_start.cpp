@@ -3,7 +3,6 @@
 #include "platform/platform.h"
 #include "play/run_state.h"
 #include "shell/asset_table.h"
-#include "shell/game.h"
 #include "shell/menu_paddle.h"
 #include "shell/screens.h"
 #include "shell/stage_catalogue.h"
@@ -22,15 +21,21 @@ void open_stage(int n) {
 // Test play runs on the user stage's own speed and paddle width, so the speed and
 // paddle blocks work on them as in any run; the editor's saved settings stay as
 // they are in user_stage_buffer.
+//
+// A missing user stage is no damaged installation: a new player simply has not
+// saved one yet. The shot is spent and the stage select goes on exactly as it
+// was (its fade-in, its music, the progress) after a box that says what to do.
 void start_test_play() {
-    play_sound(asset.koukaonn01, 1, 1);
     spend_menu_shot();
+    if (!load_user_stage()) {
+        show_message_box(
+            "ユーザーステージがありません。ステージエディタで作ってセーブしてください。",
+            "テストプレイ", BOX_INFORMATION);
+        return;
+    }
+    play_sound(asset.koukaonn01, 1, 1);
     loop.fade_level = 0;
     begin_stage_run();
-    if (!load_user_stage()) {
-        show_fatal_data_error();
-        end_program(1);
-    }
     for (int i = 0; i < GRID_CELLS; ++i)
         stages.play_grid[i] = stages.user_stage_buffer.grid[i];
     run.run_speed = stages.user_stage_buffer.speed;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "shell/stage_catalogue.h"
 #include "stage/stage_files.h"
 #include "tests/test_support.h"
 #include "tools/stagetool/stage_text.h"
@@ -154,6 +155,50 @@ TEST(ContentStages, TheGameLoadsEveryCompiledStageAsWritten) {
         for (int i = 0; i < kCells; ++i)
             ASSERT_EQ(stages.play_grid[i], stage.grid[i]) << "cell " << i;
     }
+}
+
+// The files the build put into the game folder, one per catalogue row under the
+// name the stage select opens, each read by the game's own loader: marker 1 and
+// the grid of that stage's source (a name given to the wrong source shows here).
+TEST(ContentStages, EveryBuiltCatalogueFileLoadsThroughTheGame) {
+#ifndef ZORUTEKA_GAME_DATA_DIR
+    GTEST_SKIP() << "the game's content is not part of this build";
+#else
+    const std::filesystem::path built = ZORUTEKA_GAME_DATA_DIR;
+    if (!std::filesystem::exists(built / "ste20.dat"))
+        GTEST_SKIP() << "stages not built in " << built;
+    Legend legend = source_legend();
+    GameFolder folder;
+    for (int n = 1; n <= 50; ++n) {
+        std::string file = catalogue_row(n).file;
+        std::string name = file.substr(file.find('\\') + 1);
+        ASSERT_TRUE(std::filesystem::is_regular_file(built / name))
+            << "stage " << n << ": " << name;
+        std::filesystem::copy_file(built / name, folder.data() / name);
+    }
+
+    fresh_game();
+    int loaded = 0;
+    headless_set_script([&](int pass, HeadlessInput &in) {
+        // Stage n is read in pass n + 1, over a marker left at 0, so that a short
+        // file could not pass on the marker of the stage before it.
+        int n = pass - 1;
+        if (n >= 1 && n <= 50) {
+            SCOPED_TRACE("stage " + std::to_string(n));
+            stages.editor.valid_marker = 0;
+            load_stage_file(catalogue_row(n).file); // ends the game unless the marker is 1
+            EXPECT_EQ(stages.editor.valid_marker, 1);
+            bool ok = false;
+            Stage source = parsed(read_text_file(source_path(n), ok), legend);
+            for (int i = 0; i < kCells; ++i)
+                ASSERT_EQ(stages.play_grid[i], source.grid[i]) << "cell " << i;
+            ++loaded;
+        }
+        in.close_window = pass == 52;
+    });
+    EXPECT_EQ(game_main(), 0);
+    EXPECT_EQ(loaded, 50);
+#endif
 }
 
 TEST(ContentStages, AllFiftySourcesArePresent) {

@@ -363,18 +363,6 @@ TEST_F(PlayRun, GoalBlockClearsWithPlainBlocksLeft) {
     EXPECT_EQ(progress.unlocked[8], 1);
 }
 
-TEST_F(PlayRun, SpaceDuringTheBannerLosesTheBankedBallsAndTheUnlock) {
-    start_run(12, 7);
-    place_ball(0, 100, 300, 2, 0);
-    frames(3, 12);
-    ASSERT_EQ(progress.ball_stock, 8);
-    loop.key_hold[KEY_SPACE] = 1;
-    frames(1, 12);
-    EXPECT_EQ(progress.ball_stock, 7);
-    EXPECT_EQ(loop.screen_state, SCREEN_STAGE_SELECT);
-    EXPECT_EQ(progress.unlocked[12], 0);
-}
-
 TEST_F(PlayRun, LastStageHandsOverToTheStaffRoll) {
     start_run(50, 7);
     loop.fade_level = 255;
@@ -392,6 +380,19 @@ TEST_F(PlayRun, LastStageHandsOverToTheStaffRoll) {
     EXPECT_EQ(loop.music_started, 1);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(progress.unlocked[i], 0) << i;
+}
+
+// Space on the last stage's clear banner does what the banner's end does.
+TEST_F(PlayRun, SpaceOnTheLastClearBannerGoesToTheStaffRoll) {
+    start_run(50, 7);
+    place_ball(0, 100, 300, 0, 0);
+    frames(3, 50);
+    loop.key_hold[KEY_SPACE] = 1;
+    frames(1, 50);
+    EXPECT_EQ(loop.screen_state, SCREEN_STAFF_ROLL);
+    EXPECT_EQ(menu.staff_roll_y, 480);
+    EXPECT_EQ(headless_music_playing(), asset.end_mid);
+    EXPECT_EQ(progress.ball_stock, 8);
 }
 
 TEST_F(PlayRun, FailureReturnsWithAFreshStockAfterTheSound) {
@@ -413,17 +414,6 @@ TEST_F(PlayRun, FailureReturnsWithAFreshStockAfterTheSound) {
     EXPECT_EQ(loop.fade_level, 0);
     EXPECT_EQ(loop.music_started, 0);
     EXPECT_EQ(progress.unlocked[9], 0);
-}
-
-TEST_F(PlayRun, ClearAndFailureInTheSameFrame) {
-    start_run(5, 0);
-    frames(1, 5);
-    EXPECT_EQ(sounds_played(), std::vector<int>{asset.kuria});
-    EXPECT_EQ(loop.screen_state, SCREEN_STAGE_SELECT);
-    EXPECT_EQ(progress.ball_stock, 15);
-    EXPECT_EQ(progress.unlocked[5], 0);
-    EXPECT_EQ(draws_of(asset.mes[0]).size(), 1u);
-    EXPECT_EQ(draws_of(asset.mes[1]).size(), 1u);
 }
 
 // A clear or failure sound that could not be loaded must not hold the run forever.
@@ -460,6 +450,42 @@ TEST_F(PlayRun, ScoreStopsAtTheTopInsteadOfWrapping) {
     EXPECT_EQ(progress.overall_best, 2147483647);
 }
 
+// A hand-edited save may hold any stock: launching and banking stop at the ends
+// of the 32-bit range instead of wrapping round.
+TEST_F(PlayRun, StockStopsAtTheEndsOfItsRange) {
+    struct Case {
+        const char *name;
+        int32_t stock;
+        bool clear; // three balls in play when the stage is cleared; else Z is pressed
+        int32_t after;
+    };
+    const Case cases[] = {
+        {"launch at the bottom", INT32_MIN, false, INT32_MIN},
+        {"launch just above it", INT32_MIN + 1, false, INT32_MIN},
+        {"launch from a negative stock", -1, false, -2},
+        {"launch at the top", INT32_MAX, false, INT32_MAX - 1},
+        {"banking at the top", INT32_MAX, true, INT32_MAX},
+        {"banking just below it", INT32_MAX - 1, true, INT32_MAX},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_grid();
+        if (!c.clear) keep_one_block();
+        start_run(4, c.stock);
+        if (c.clear) {
+            for (int slot = 0; slot < 3; ++slot)
+                place_ball(slot, 100 + 50 * slot, 300, 0, 0);
+        }
+        loop.key_hold[KEY_Z] = c.clear ? 0 : 1;
+        frames(1, 4);
+        loop.key_hold[KEY_Z] = 0;
+        EXPECT_EQ(progress.ball_stock, c.after);
+        if (!c.clear) {
+            EXPECT_EQ(ball_pool.balls_on_screen, 1);
+        }
+    }
+}
+
 // Test play: 5 in stock, 10 balls fired, then the clear.
 TEST_F(PlayRun, TestPlayLeavesStockAndUnlocksAloneButRaisesOverallBest) {
     keep_one_block();
@@ -487,17 +513,6 @@ TEST_F(PlayRun, TestPlayLeavesStockAndUnlocksAloneButRaisesOverallBest) {
     EXPECT_EQ(progress.ball_stock, 5);
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(progress.unlocked[i], 0);
-}
-
-// Space in the very frame a test play clears must not bank the balls in play:
-// test play never adds to the stock.
-TEST_F(PlayRun, SpaceInTheFrameTestPlayClearsBanksNothing) {
-    start_test_play_run(5);
-    place_ball(0, 100, 300, 2, 0);
-    loop.key_hold[KEY_SPACE] = 1;
-    frames(1, TEST_PLAY_STAGE);
-    EXPECT_EQ(loop.screen_state, SCREEN_STAGE_SELECT);
-    EXPECT_EQ(progress.ball_stock, 5);
 }
 
 TEST_F(PlayRun, TestPlayWithAnEmptyStockFiresNothingAndFails) {

@@ -107,8 +107,8 @@ TEST_F(ProgressTest, ResetTakesEffectInMemoryAndOnDisk) {
     EXPECT_EQ(boxes(), (std::vector<std::string>{"初期化\nデータが初期化されました。"}));
 }
 
-// A save that cannot be finished (here the file size limit stops the write
-// half-way, as a full disk would) keeps the old save and says so.
+// A save or reset that cannot be finished (here the file size limit stops the
+// write half-way, as a full disk would) keeps the old save and says so.
 TEST_F(ProgressTest, AFailedSaveKeepsTheOldFileAndReportsTheFailure) {
     auto old_words = fresh_progress_words();
     write_bytes(save(), words_to_bytes(old_words));
@@ -126,8 +126,11 @@ TEST_F(ProgressTest, AFailedSaveKeepsTheOldFileAndReportsTheFailure) {
     std::signal(SIGXFSZ, saved_handler);
 
     EXPECT_EQ(bytes_to_words(read_bytes(save())), old_words);
+    // The reset took effect in memory all the same, and its own box says so.
+    EXPECT_EQ(progress.ball_stock, 15);
     EXPECT_EQ(boxes(), (std::vector<std::string>{"エラー\nセーブできませんでした。",
-                                                 "エラー\nセーブできませんでした。"}));
+                                                 "エラー\nセーブできませんでした。",
+                                                 "初期化\nデータが初期化されました。"}));
     for (auto &entry : std::filesystem::directory_iterator(folder.data()))
         EXPECT_TRUE(entry.path().filename() == "save.pack" || entry.is_directory())
             << entry.path() << " left behind";

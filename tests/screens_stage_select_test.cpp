@@ -3,8 +3,12 @@
 #include "tests/screens_fixture.h"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 
+#include "play/ball_pool.h"
 #include "play/run_state.h"
+#include "tests/play_fixture.h"
 
 using namespace screens_test;
 
@@ -247,7 +251,7 @@ TEST(ScreensStageSelect, FrameShotDoesNothingOnALockedStageOrASlidingStrip) {
 
 TEST(ScreensStageSelect, ShotDuringTheFadeInHitsNothing) {
     // The paddle comes from the title at x 200, under the test play target; no
-    // su01.pack exists, so a hit would end the program.
+    // su01.pack exists, so a hit would show the missing-stage box.
     ScriptedGame game;
     go_to_stage_select(game);
     // (In the first pass the title's spent shot is still ending: Z is lost there.)
@@ -261,6 +265,8 @@ TEST(ScreensStageSelect, ShotDuringTheFadeInHitsNothing) {
         flight += e.pass >= fire;
     EXPECT_EQ(flight, 108);
     EXPECT_EQ(menu.menu_shot_x, 200);
+    for (const std::string &box : message_boxes())
+        EXPECT_EQ(box.find("テストプレイ"), std::string::npos) << box;
 }
 
 TEST(ScreensStageSelect, SaveTargetWritesTheFileAndTheScreenGoesOn) {
@@ -378,28 +384,110 @@ TEST(ScreensStageSelect, TestPlayRunsOnTheUserStageSettingsLeavingThemAsSaved) {
     }
 }
 
-TEST(ScreensStageSelect, MissingFilesEndTheGameWithTheDamagedDataBox) {
-    struct Case {
-        const char *name;
-        int paddle_x;
-        bool write_stage_one;
+// The speed and paddle blocks work in test play as in any run, on the run's own
+// copy of the user stage's values: the next passes' balls and paddle change, the
+// saved stage and the editor's settings do not.
+TEST(ScreensStageSelect, SpeedAndPaddleBlocksInTestPlayLeaveTheSavedStageAlone) {
+    ScriptedGame game;
+    go_to_stage_select(game);
+    std::vector<int32_t> words = empty_grid();
+    words[cell_index(4, 4)] = 49;  // speed-up block at (100, 100)
+    words[cell_index(10, 4)] = 45; // widener at (250, 100)
+    words[cell_index(16, 1)] = 0;  // keeps the stage from counting as cleared
+    words.push_back(2);
+    words.push_back(50);
+    write_bytes(game.folder.data() / "su01.pack", words_to_bytes(words));
+    shoot_at(game, 200, READY + 2);
+
+    const int start = TEST_PLAY_START;
+    // A ball that the ball pass takes into the block's bottom face band.
+    game.at(start + 2, [] { play_test::place_ball(0, 108, 125, 2, 0); });
+    int speed_after_hit = 0, x_before = 0, step = 0;
+    game.at(start + 3, [&] {
+        speed_after_hit = run.run_speed;
+        x_before = ball_pool.x[0];
+    });
+    game.at(start + 4, [&] { step = ball_pool.x[0] - x_before; });
+    game.at(start + 5, [] { play_test::place_ball(1, 257, 126, 2, 0); }); // at speed 3
+    int half_width_after_hit = 0;
+    game.at(start + 6, [&] { half_width_after_hit = run.run_half_width; });
+    game.run(start + 7);
+
+    ASSERT_EQ(loop.screen_state, SCREEN_TEST_PLAY);
+    EXPECT_EQ(speed_after_hit, 3);
+    EXPECT_EQ(step, 3) << "the ball moves at the new speed from the next pass";
+    EXPECT_EQ(half_width_after_hit, 55);
+    std::vector<int> caps;
+    for (const LogEntry &e : draws_of(asset.tamat[2]))
+        if (e.pass == start + 6) caps.push_back(e.x);
+    EXPECT_EQ(caps, (std::vector<int>{200 + 55, 200 - 55})) << "the next pass's paddle";
+    EXPECT_EQ(stages.user_stage_buffer.speed, 2);
+    EXPECT_EQ(stages.user_stage_buffer.half_width, 50);
+    EXPECT_EQ(read_bytes(game.folder.data() / "su01.pack"), words_to_bytes(words));
+}
+
+// A missing catalogue stage is a damaged installation: the program ends.
+TEST(ScreensStageSelect, MissingStageFileEndsTheGameWithTheDamagedDataBox) {
+    ScriptedGame game;
+    go_to_stage_select(game);
+    shoot_at(game, 300, READY + 2);
+    int last_pass = 0;
+    game.every_pass([&](int pass) { last_pass = pass; });
+    int exit_code = game.run(READY + 200);
+    EXPECT_EQ(exit_code, 1);
+    EXPECT_EQ(last_pass, READY + 2 + 79); // the pass the shot reaches the frame
+    auto boxes = headless_log_of(LogKind::message_box);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text,
+              "エラー\nプログラムデータが破損しているか、プログラムデータが存在しません。"
+              "もう一度ダウンロードしなおしてください。 ゾルテカを終了します。");
+    EXPECT_EQ(boxes.back().pass, last_pass);
+}
+
+// A missing user stage is only a stage not made yet: the player is told how to
+// make one, and the stage select goes on as if the shot had missed.
+TEST(ScreensStageSelect, MissingUserStageTellsHowToMakeOneAndTheSelectGoesOn) {
+    ScriptedGame game;
+    go_to_stage_select(game);
+    write_stage_file(catalogue_path(game.folder, 1), sample_grid(1));
+    // A second shot, long after the box, starts stage 1: the screen still answers.
+    shoot_at(game, 200, READY + 2);
+    ProgressRecord before{};
+    game.at(READY, [&] { before = progress; });
+    struct Seen {
+        int screen, fade, music_started;
     };
-    for (Case c : {Case{"catalogue stage file", 300, false}, Case{"user stage", 200, true}}) {
-        SCOPED_TRACE(c.name);
-        ScriptedGame game;
-        go_to_stage_select(game);
-        if (c.write_stage_one) write_stage_file(catalogue_path(game.folder, 1), sample_grid(1));
-        shoot_at(game, c.paddle_x, READY + 2);
-        int last_pass = 0;
-        game.every_pass([&](int pass) { last_pass = pass; });
-        int exit_code = game.run(READY + 200);
-        EXPECT_EQ(exit_code, 1);
-        EXPECT_LT(last_pass, READY + 100);
-        auto boxes = headless_log_of(LogKind::message_box);
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes.back().text,
-                  "エラー\nプログラムデータが破損しているか、プログラムデータが存在しません。"
-                  "もう一度ダウンロードしなおしてください。 ゾルテカを終了します。");
-        EXPECT_EQ(boxes.back().pass, last_pass);
+    std::map<int, Seen> seen; // the state each pass left
+    game.every_pass([&](int pass) {
+        seen[pass - 1] = {loop.screen_state, loop.fade_level, loop.music_started};
+    });
+    shoot_at(game, 300, READY + 150);
+    game.run(READY + 150 + 79 + 1);
+
+    const int hit = TEST_PLAY_START;
+    auto boxes = headless_log_of(LogKind::message_box);
+    ASSERT_EQ(boxes.size(), 3u); // the missing save file, the reset, and this one
+    EXPECT_EQ(boxes[2].text, "テストプレイ\nユーザーステージがありません。"
+                             "ステージエディタで作ってセーブしてください。");
+    EXPECT_EQ(boxes[2].pass, hit);
+    for (int p = hit; p < READY + 150 + 79; ++p) {
+        ASSERT_EQ(seen[p].screen, SCREEN_STAGE_SELECT) << p;
+        ASSERT_EQ(seen[p].fade, 255) << p;
+        ASSERT_EQ(seen[p].music_started, 1) << p;
     }
+    // The shot is spent on the target: drawn once more, then gone.
+    EXPECT_EQ(shot_y_after(READY + 2, hit), 348);
+    int shot_draws_after = 0;
+    for (const LogEntry &e : draws_of(asset.tamat[0]))
+        shot_draws_after += e.pass > hit && e.pass < READY + 150;
+    EXPECT_EQ(shot_draws_after, 1);
+    // No run began: no start sound, the select music never stopped, nothing lost.
+    for (const LogEntry &sound : entries(LogKind::sound, asset.koukaonn01))
+        EXPECT_TRUE(sound.pass < hit || sound.pass >= READY + 150) << sound.pass;
+    for (const LogEntry &stop : entries(LogKind::music_stop, asset.fil_mid))
+        EXPECT_GE(stop.pass, READY + 150 + 79);
+    EXPECT_EQ(std::memcmp(&before, &progress, sizeof before), 0);
+    // And the screen still works: the later shot starts stage 1.
+    EXPECT_EQ(loop.screen_state, SCREEN_STAGE_RUN);
+    EXPECT_EQ(run.run_stage, 1);
 }

@@ -1,0 +1,383 @@
+// Encoding and decoding of replay files (layout in README.md).
+#include "platform/replay/replay_format.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace replay {
+
+namespace {
+
+// ---- Bytes out ----
+struct Out {
+    std::vector<uint8_t> &b;
+    void byte(uint8_t v) { b.push_back(v); }
+    void varint(uint64_t v) {
+        while (v >= 0x80) {
+            b.push_back(uint8_t(v | 0x80));
+            v >>= 7;
+        }
+        b.push_back(uint8_t(v));
+    }
+    void zigzag(int64_t v) { varint((uint64_t(v) << 1) ^ uint64_t(v >> 63)); }
+    void u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(uint8_t(v >> (8 * i)));
+    }
+    void u64(uint64_t v) {
+        for (int i = 0; i < 8; ++i)
+            b.push_back(uint8_t(v >> (8 * i)));
+    }
+    void string(const std::string &s) {
+        varint(s.size());
+        b.insert(b.end(), s.begin(), s.end());
+    }
+};
+
+// ---- Bytes in: every read past the end marks the input bad and answers 0 ----
+struct In {
+    const uint8_t *p;
+    size_t size;
+    size_t pos = 0;
+    bool bad = false;
+    uint8_t byte() {
+        if (pos >= size) {
+            bad = true;
+            return 0;
+        }
+        return p[pos++];
+    }
+    uint64_t varint() {
+        uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            uint8_t c = byte();
+            v |= uint64_t(c & 0x7F) << shift;
+            if (!(c & 0x80)) return v;
+        }
+        bad = true;
+        return 0;
+    }
+    int64_t zigzag() {
+        uint64_t v = varint();
+        return int64_t(v >> 1) ^ -int64_t(v & 1);
+    }
+    uint32_t u32() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= uint32_t(byte()) << (8 * i);
+        return v;
+    }
+    uint64_t u64() {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v |= uint64_t(byte()) << (8 * i);
+        return v;
+    }
+    // A count of things still to come, each at least `min_bytes` long.
+    size_t count(size_t min_bytes = 1) {
+        uint64_t n = varint();
+        if (n > (size - pos) / (min_bytes ? min_bytes : 1)) {
+            bad = true;
+            return 0;
+        }
+        return size_t(n);
+    }
+    std::string string() {
+        size_t n = count();
+        if (bad) return {};
+        std::string s(reinterpret_cast<const char *>(p + pos), n);
+        pos += n;
+        return s;
+    }
+};
+
+void write_checkpoint_parts(Out &out, const Checkpoint &c, const Checkpoint *before) {
+    uint32_t changed = 0;
+    for (int i = 0; i < STATE_PARTS; ++i)
+        if (!before || before->parts[i] != c.parts[i]) changed |= 1u << i;
+    out.varint(changed);
+    for (int i = 0; i < STATE_PARTS; ++i)
+        if (changed & (1u << i)) out.u32(c.parts[i]);
+}
+
+void read_checkpoint_parts(In &in, Checkpoint &c, const Checkpoint *before) {
+    uint64_t changed = in.varint();
+    for (int i = 0; i < STATE_PARTS; ++i)
+        c.parts[i] = changed & (1u << i) ? in.u32() : before ? before->parts[i] : 0;
+}
+
+} // namespace
+
+void PassWriter::write(const PassAnswers &pass) {
+    Out out{file_.pass_bytes};
+    uint64_t mask = 0;
+    for (int k = 0; k < KIND_COUNT; ++k)
+        if (!pass.kinds[k].empty()) mask |= uint64_t(1) << k;
+    out.varint(mask);
+    for (int k = 0; k < KIND_COUNT; ++k) {
+        const std::vector<Answer> &answers = pass.kinds[k];
+        if (answers.empty()) continue;
+        out.varint(answers.size());
+        int previous_call = -1;
+        for (const Answer &a : answers) {
+            out.varint(uint64_t(a.call - previous_call - 1));
+            previous_call = a.call;
+            switch (k) {
+            case KEYS:
+                out.varint(a.list.size() / 2);
+                for (size_t i = 0; i + 1 < a.list.size(); i += 2) {
+                    out.byte(uint8_t(a.list[i]));
+                    out.byte(uint8_t(a.list[i + 1]));
+                }
+                break;
+            case MOUSE:
+                out.zigzag(a.value - mouse_x_);
+                out.zigzag(a.value2 - mouse_y_);
+                mouse_x_ = a.value;
+                mouse_y_ = a.value2;
+                break;
+            case TIME:
+                out.zigzag(a.value - time_);
+                time_ = a.value;
+                break;
+            case BOX:
+                out.u64(a.hash);
+                break;
+            case LOAD: {
+                out.zigzag(a.value);
+                out.varint(a.list.size());
+                int64_t previous = -1;
+                for (int32_t h : a.list) {
+                    out.zigzag(h - previous - 1);
+                    previous = h;
+                }
+                break;
+            }
+            case FILE_READ:
+            case FILE_WRITE:
+                out.string(a.name);
+                out.zigzag(a.value);
+                out.varint(uint64_t(a.value2));
+                out.u64(a.hash);
+                break;
+            default: // HELD_KEY, BUTTONS, SOUND, CLOSED
+                out.zigzag(a.value);
+                break;
+            }
+        }
+    }
+    ++file_.pass_count;
+}
+
+bool PassReader::read(PassAnswers &pass) {
+    pass.clear();
+    if (damaged_ || passes_read_ >= file_.pass_count) return false;
+    In in{file_.pass_bytes.data(), file_.pass_bytes.size(), pos_};
+    uint64_t mask = in.varint();
+    if (mask >> KIND_COUNT) in.bad = true;
+    for (int k = 0; k < KIND_COUNT && !in.bad; ++k) {
+        if (!(mask & (uint64_t(1) << k))) continue;
+        size_t n = in.count();
+        int previous_call = -1;
+        for (size_t i = 0; i < n && !in.bad; ++i) {
+            Answer a;
+            a.call = previous_call + 1 + int(in.count(0));
+            previous_call = a.call;
+            switch (k) {
+            case KEYS: {
+                size_t pairs = in.count(2);
+                for (size_t j = 0; j < pairs; ++j) {
+                    a.list.push_back(in.byte());
+                    a.list.push_back(in.byte());
+                }
+                break;
+            }
+            case MOUSE:
+                mouse_x_ += in.zigzag();
+                mouse_y_ += in.zigzag();
+                a.value = mouse_x_;
+                a.value2 = mouse_y_;
+                break;
+            case TIME:
+                time_ += in.zigzag();
+                a.value = time_;
+                break;
+            case BOX:
+                a.hash = in.u64();
+                break;
+            case LOAD: {
+                a.value = in.zigzag();
+                size_t handles = in.count();
+                int64_t previous = -1;
+                for (size_t j = 0; j < handles; ++j) {
+                    previous = previous + 1 + in.zigzag();
+                    a.list.push_back(int32_t(previous));
+                }
+                break;
+            }
+            case FILE_READ:
+            case FILE_WRITE:
+                a.name = in.string();
+                a.value = in.zigzag();
+                a.value2 = int64_t(in.varint());
+                a.hash = in.u64();
+                break;
+            default:
+                a.value = in.zigzag();
+                break;
+            }
+            pass.kinds[k].push_back(std::move(a));
+        }
+    }
+    if (in.bad) {
+        damaged_ = true;
+        pass.clear();
+        return false;
+    }
+    pos_ = in.pos;
+    ++passes_read_;
+    return true;
+}
+
+std::vector<uint8_t> encode_replay(const ReplayFile &file) {
+    std::vector<uint8_t> body;
+    Out out{body};
+    out.varint(uint64_t(file.driver));
+    out.u64(file.random_state);
+    out.varint(file.start_files.size());
+    for (const StartFile &f : file.start_files) {
+        out.string(f.name);
+        out.byte(f.present ? 1 : 0);
+        out.varint(f.bytes.size());
+        body.insert(body.end(), f.bytes.begin(), f.bytes.end());
+    }
+    out.varint(uint64_t(file.pass_count));
+    out.varint(file.pass_bytes.size());
+    body.insert(body.end(), file.pass_bytes.begin(), file.pass_bytes.end());
+    out.varint(file.checkpoints.size());
+    const Checkpoint *before = nullptr;
+    int previous_pass = 0;
+    for (const Checkpoint &c : file.checkpoints) {
+        out.varint(uint64_t(c.pass - previous_pass));
+        previous_pass = c.pass;
+        out.u64(c.hash);
+        write_checkpoint_parts(out, c, before);
+        before = &c;
+    }
+    out.varint(uint64_t(file.end.pass));
+    out.u64(file.end.hash);
+    write_checkpoint_parts(out, file.end, nullptr);
+
+    uLongf packed_size = compressBound(uLong(body.size()));
+    std::vector<uint8_t> bytes(12 + packed_size);
+    std::memcpy(bytes.data(), MAGIC, 4);
+    bytes[4] = uint8_t(VERSION);
+    bytes[5] = uint8_t(VERSION >> 8);
+    bytes[6] = bytes[7] = 0;
+    for (int i = 0; i < 4; ++i)
+        bytes[8 + i] = uint8_t(uint32_t(body.size()) >> (8 * i));
+    if (compress2(bytes.data() + 12, &packed_size, body.data(), uLong(body.size()), 9) != Z_OK)
+        return {};
+    bytes.resize(12 + packed_size);
+    return bytes;
+}
+
+bool decode_replay(const std::vector<uint8_t> &bytes, ReplayFile &file, std::string &error) {
+    file = ReplayFile{};
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), MAGIC, 4) != 0) {
+        error = "not a replay file";
+        return false;
+    }
+    int version = bytes[4] | bytes[5] << 8;
+    if (version != VERSION) {
+        error = "replay version " + std::to_string(version) + ", this build reads version " +
+                std::to_string(VERSION);
+        return false;
+    }
+    uint32_t body_size = 0;
+    for (int i = 0; i < 4; ++i)
+        body_size |= uint32_t(bytes[8 + i]) << (8 * i);
+    // A body larger than any compression could have made is damage, not a replay.
+    if (body_size > (bytes.size() - 12) * 1100 + 64) {
+        error = "damaged replay (body size)";
+        return false;
+    }
+    std::vector<uint8_t> body(body_size);
+    uLongf got = body_size;
+    if (uncompress(body.data(), &got, bytes.data() + 12, uLong(bytes.size() - 12)) != Z_OK ||
+        got != body_size) {
+        error = "damaged replay (compressed data)";
+        return false;
+    }
+    In in{body.data(), body.size()};
+    file.driver = int(in.varint());
+    file.random_state = in.u64();
+    size_t files = in.count();
+    for (size_t i = 0; i < files && !in.bad; ++i) {
+        StartFile f;
+        f.name = in.string();
+        f.present = in.byte() != 0;
+        size_t n = in.count();
+        if (in.bad) break;
+        f.bytes.assign(body.begin() + long(in.pos), body.begin() + long(in.pos + n));
+        in.pos += n;
+        file.start_files.push_back(std::move(f));
+    }
+    file.pass_count = int(in.varint());
+    size_t n = in.count();
+    if (!in.bad) {
+        file.pass_bytes.assign(body.begin() + long(in.pos), body.begin() + long(in.pos + n));
+        in.pos += n;
+    }
+    size_t checkpoints = in.count(9);
+    int pass = 0;
+    for (size_t i = 0; i < checkpoints && !in.bad; ++i) {
+        Checkpoint c;
+        pass += int(in.varint());
+        c.pass = pass;
+        c.hash = in.u64();
+        read_checkpoint_parts(in, c, file.checkpoints.empty() ? nullptr : &file.checkpoints.back());
+        file.checkpoints.push_back(c);
+    }
+    file.end.pass = int(in.varint());
+    file.end.hash = in.u64();
+    read_checkpoint_parts(in, file.end, nullptr);
+    if (in.bad || in.pos != body.size()) {
+        error = "damaged replay (contents)";
+        return false;
+    }
+    return true;
+}
+
+bool write_replay_file(const std::string &path, const ReplayFile &file) {
+    std::vector<uint8_t> bytes = encode_replay(file);
+    if (bytes.empty()) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out.flush());
+}
+
+bool read_replay_file(const std::string &path, ReplayFile &file, std::string &error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return false;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    return decode_replay(bytes, file, error);
+}
+
+uint64_t content_hash(const void *data, size_t size) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    const uint8_t *p = static_cast<const uint8_t *>(data);
+    for (size_t i = 0; i < size; ++i) {
+        h ^= p[i];
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+} // namespace replay

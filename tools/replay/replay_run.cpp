@@ -1,0 +1,160 @@
+#include "tools/replay/replay_run.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <type_traits>
+
+#include "platform/headless.h"
+#include "shell/game.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+static_assert(std::is_trivially_copyable_v<GameStateCopy>, "state copies are written raw");
+
+// Keeps the state copies of one run, or compares against another run's.
+struct StateFiles {
+    std::ofstream out;
+    std::ifstream in;
+    std::string first_difference;
+    GameStateCopy now{}, then{};
+
+    void at_checkpoint(int pass) {
+        copy_game_state(now);
+        if (out.is_open()) {
+            out.write(reinterpret_cast<const char *>(&pass), sizeof pass);
+            out.write(reinterpret_cast<const char *>(&now), sizeof now);
+        }
+        if (!in.is_open() || !first_difference.empty()) return;
+        int their_pass = -1;
+        while (in.read(reinterpret_cast<char *>(&their_pass), sizeof their_pass) &&
+               in.read(reinterpret_cast<char *>(&then), sizeof then)) {
+            if (their_pass < pass) continue;
+            if (their_pass == pass) {
+                std::string d = first_state_difference(then, now);
+                if (!d.empty()) first_difference = "pass " + std::to_string(pass) + ": " + d;
+            }
+            return;
+        }
+    }
+};
+
+} // namespace
+
+ReplayRun run_replay(const std::string &replay_path, const fs::path &folder,
+                     const ReplayRunOptions &options) {
+    ReplayRun run;
+    fs::path previous = fs::current_path();
+    std::error_code ec;
+    fs::current_path(folder, ec);
+    if (ec) {
+        run.error = "cannot enter " + folder.string();
+        return run;
+    }
+    reset_game_state();
+    headless_enable();
+    std::string absolute = fs::absolute(previous / replay_path).string();
+    if (!replay_play(absolute.c_str(), run.error)) {
+        fs::current_path(previous, ec);
+        return run;
+    }
+    auto *states = new StateFiles; // GameStateCopy is large for the stack
+    if (!options.states_out.empty())
+        states->out.open(fs::absolute(previous / options.states_out), std::ios::binary);
+    if (!options.states_in.empty())
+        states->in.open(fs::absolute(previous / options.states_in), std::ios::binary);
+    if (states->out.is_open() || states->in.is_open())
+        replay_set_checkpoint_observer([states](int pass, bool) { states->at_checkpoint(pass); });
+    run.started = true;
+    run.exit_code = game_main();
+    replay_set_checkpoint_observer(nullptr);
+    run.report = replay_report();
+    run.first_difference = states->first_difference;
+    delete states;
+    replay_stop();
+    fs::current_path(previous, ec);
+    return run;
+}
+
+fs::path copy_game_folder(const fs::path &game_data) {
+    std::random_device rd;
+    fs::path dir = fs::temp_directory_path() /
+                   ("zoruteka-replay-" + std::to_string(rd()) + std::to_string(rd()));
+    std::error_code ec;
+    fs::create_directories(dir / "プログラム", ec);
+    if (ec) return {};
+    for (const fs::directory_entry &e : fs::directory_iterator(game_data, ec)) {
+        std::string name = e.path().filename().string();
+        if (name == "save.pack" || name == "su01.pack") continue;
+        fs::copy(e.path(), dir / "プログラム" / name, fs::copy_options::recursive, ec);
+        if (ec) return {};
+    }
+    if (ec) return {};
+    return dir;
+}
+
+std::string hex_bytes(const std::vector<uint8_t> &bytes) {
+    std::string s;
+    char b[4];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(b, sizeof b, "%02x", bytes[i]);
+        s += b;
+    }
+    return s;
+}
+
+std::string describe_run(const ReplayRun &run) {
+    if (!run.started) return "replay not played: " + run.error + "\n";
+    const ReplayReport &r = run.report;
+    std::string s;
+    char line[256];
+    std::snprintf(line, sizeof line, "passes: %d (recorded %d)\n", r.played_passes,
+                  r.recorded_passes);
+    s += line;
+    std::snprintf(line, sizeof line, "end hash: %016" PRIx64 " (recorded %016" PRIx64 ")\n",
+                  r.played_end_hash, r.recorded_end_hash);
+    s += line;
+    std::snprintf(line, sizeof line, "exit code: %d\n", run.exit_code);
+    s += line;
+    if (r.same()) {
+        s += "result: same as recorded\n";
+    } else {
+        s += "result: DIFFERENT\n";
+        if (r.first_bad_pass >= 0) {
+            s += "first differing state: after pass " + std::to_string(r.first_bad_pass) + ", in:";
+            for (const std::string &p : r.bad_parts)
+                s += " " + p;
+            s += "\n";
+        }
+        if (!run.first_difference.empty())
+            s += "first differing field: " + run.first_difference + "\n";
+        for (const std::string &n : r.notes)
+            s += "  " + n + "\n";
+    }
+    if (r.asset_differences)
+        s += "pictures or sounds loaded differently: " + std::to_string(r.asset_differences) +
+             " (drawing only)\n";
+    for (const ReplayReport::File &f : r.files) {
+        s += f.name + ": " + (f.written ? "written" : "not written") + ", ";
+        s += f.present ? std::to_string(f.bytes.size()) + " bytes\n" : "absent\n";
+    }
+    return s;
+}
+
+std::string expected_text(const ReplayRun &run) {
+    const ReplayReport &r = run.report;
+    char line[64];
+    std::string s = "# tools/replay's results for the replay beside this file; record the replay\n"
+                    "# again (tests/replays/record/) when a rule changes on purpose.\n";
+    std::snprintf(line, sizeof line, "end_hash %016" PRIx64 "\n", r.played_end_hash);
+    s += line;
+    s += "passes " + std::to_string(r.played_passes) + "\n";
+    s += "exit_code " + std::to_string(run.exit_code) + "\n";
+    for (const ReplayReport::File &f : r.files)
+        s += f.written ? "written " + f.name + " " + hex_bytes(f.bytes) + "\n"
+                       : "unwritten " + f.name + "\n";
+    return s;
+}
