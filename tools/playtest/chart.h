@@ -18,7 +18,7 @@ class Raster {
     // Right and bottom edges exclusive; clipped.
     void box(int x1, int y1, int x2, int y2, uint32_t colour);
     void line(int x1, int y1, int x2, int y2, uint32_t colour);
-    // Upper-case letters, digits and " -+/.:()%#<>=" at `scale` pixels per font pixel;
+    // Upper-case letters, digits and " -+/.,;:()%#<>=" at `scale` pixels per font pixel;
     // answers the width drawn. Other characters are left blank.
     int text(int x, int y, const std::string &s, uint32_t colour, int scale = 2);
     static int text_width(const std::string &s, int scale = 2) { return int(s.size()) * 4 * scale; }
