@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/tiles.h"
 
 namespace kit {
 
@@ -14,8 +15,7 @@ BlendState blend;
 
 namespace {
 
-void fill_span(uint32_t *dst, int n, uint32_t colour) {
-    uint32_t op = uint32_t(blend.opacity);
+void fill_span(uint32_t *dst, int n, uint32_t colour, uint32_t op) {
     if (op >= 255)
         std::fill(dst, dst + n, colour);
     else if (op > 0)
@@ -23,16 +23,14 @@ void fill_span(uint32_t *dst, int n, uint32_t colour) {
             dst[i] = blend_pixel(colour, dst[i], op);
 }
 
-// [x1, x2) x [y1, y2), clipped to the buffer.
+// [x1, x2) x [y1, y2) under the blend in force: into the list, or into the buffer.
 void fill_rect(int x1, int y1, int x2, int y2, uint32_t colour) {
-    x1 = std::max(x1, 0);
-    y1 = std::max(y1, 0);
-    x2 = std::min(x2, screen_w);
-    y2 = std::min(y2, screen_h);
-    if (x1 >= x2 || y1 >= y2) return;
-    settle_drawing();
-    for (int y = y1; y < y2; ++y)
-        fill_span(back_buffer + size_t(y) * screen_w + x1, x2 - x1, colour);
+    if (drawing_deferred()) {
+        record_fill(x1, y1, x2, y2, colour, blend.opacity);
+        return;
+    }
+    fill_rect_clipped(x1, y1, x2, y2, colour, blend.opacity, ClipRect{});
+    back_buffer_overwritten();
 }
 
 uint32_t pixel_of(ColorValue c) {
@@ -41,12 +39,23 @@ uint32_t pixel_of(ColorValue c) {
 
 } // namespace
 
-void blit_mask(int x, int y, const uint8_t *mask, int w, int h, int pitch, uint32_t colour) {
-    uint32_t op = uint32_t(blend.opacity);
+void fill_rect_clipped(int x1, int y1, int x2, int y2, uint32_t colour, int opacity,
+                       const ClipRect &clip) {
+    x1 = std::max(x1, clip.x0);
+    y1 = std::max(y1, clip.y0);
+    x2 = std::min(x2, clip.x1);
+    y2 = std::min(y2, clip.y1);
+    if (x1 >= x2 || y1 >= y2) return;
+    for (int y = y1; y < y2; ++y)
+        fill_span(back_buffer + size_t(y) * screen_w + x1, x2 - x1, colour, uint32_t(opacity));
+}
+
+void blit_mask_clipped(int x, int y, const uint8_t *mask, int w, int h, int pitch, uint32_t colour,
+                       int opacity, const ClipRect &clip) {
+    uint32_t op = uint32_t(opacity);
     if (op == 0) return;
-    settle_drawing();
-    int cx0 = std::max(0, -x), cy0 = std::max(0, -y);
-    int cx1 = std::min(w, screen_w - x), cy1 = std::min(h, screen_h - y);
+    int cx0 = std::max(0, clip.x0 - x), cy0 = std::max(0, clip.y0 - y);
+    int cx1 = std::min(w, clip.x1 - x), cy1 = std::min(h, clip.y1 - y);
     for (int py = cy0; py < cy1; ++py) {
         const uint8_t *m = mask + size_t(py) * pitch;
         uint32_t *dst = back_buffer + size_t(y + py) * screen_w + x;
@@ -55,14 +64,24 @@ void blit_mask(int x, int y, const uint8_t *mask, int w, int h, int pitch, uint3
     }
 }
 
+void blit_mask(int x, int y, const uint8_t *mask, int w, int h, int pitch, uint32_t colour) {
+    if (blend.opacity == 0) return;
+    blit_mask_clipped(x, y, mask, w, h, pitch, colour, blend.opacity, ClipRect{});
+    back_buffer_overwritten();
+}
+
 } // namespace kit
 
 using namespace kit;
 
 int clear_screen() {
-    settle_drawing();
     if (drawing_skipped()) return 0;
+    if (drawing_deferred()) {
+        record_clear();
+        return 0;
+    }
     std::fill(back_buffer, back_buffer + screen_w * screen_h, opaque_black);
+    back_buffer_overwritten();
     return 0;
 }
 

@@ -51,3 +51,13 @@ void window_to_picture(const PictureFit &fit, int window_x, int window_y, int *x
 // Called by the window once a pass when the window is not 640 by 480.
 void scale_picture_sharp(const uint32_t *picture, uint32_t *out, int out_pitch,
                          const PictureFit &fit);
+
+// A rectangle of the picture or of the window, right and bottom edges exclusive.
+struct PictureRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// Sharp scaling of a part of the picture only: writes exactly the pixels of `out`
+// that scale_picture_sharp gives from `part` (the same values), and answers their
+// rectangle in `out`. Called by the window for the tiles drawn since its last present.
+PictureRect scale_picture_sharp_part(const uint32_t *picture, uint32_t *out, int out_pitch,
+                                     const PictureFit &fit, const PictureRect &part);

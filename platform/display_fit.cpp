@@ -127,3 +127,40 @@ void scale_picture_sharp(const uint32_t *picture, uint32_t *out, int out_pitch,
         previous = row_out;
     }
 }
+
+PictureRect scale_picture_sharp_part(const uint32_t *picture, uint32_t *out, int out_pitch,
+                                     const PictureFit &fit, const PictureRect &part) {
+    using kit::screen_h;
+    using kit::screen_w;
+    PictureRect o;
+    if (fit.w <= 0 || fit.h <= 0) return o;
+    const PictureFit &t = tables.fit;
+    if (t.x != fit.x || t.y != fit.y || t.w != fit.w || t.h != fit.h) make_tables(fit);
+    // Output column x shows picture column floor(x * 640 / w): the first one showing
+    // column c or later is ceil(c * w / 640).
+    auto first_x = [&](int c) { return int((long(c) * fit.w + screen_w - 1) / screen_w); };
+    auto first_y = [&](int r) { return int((long(r) * fit.h + screen_h - 1) / screen_h); };
+    int ox0 = first_x(part.x0), ox1 = first_x(part.x1);
+    int oy0 = first_y(part.y0), oy1 = first_y(part.y1);
+    const int *source_x = tables.source_x.data();
+    int previous_row = -1;
+    const uint32_t *previous = nullptr;
+    for (int y = oy0; y < oy1; ++y) {
+        uint32_t *row_out = out + size_t(fit.y + y) * size_t(out_pitch) + fit.x;
+        int row = tables.source_y[size_t(y)];
+        if (row == previous_row) {
+            std::memcpy(row_out + ox0, previous + ox0, size_t(ox1 - ox0) * 4);
+            continue;
+        }
+        const uint32_t *in = picture + size_t(row) * screen_w;
+        for (int x = ox0; x < ox1; ++x)
+            row_out[x] = in[source_x[x]];
+        previous_row = row;
+        previous = row_out;
+    }
+    o.x0 = fit.x + ox0;
+    o.y0 = fit.y + oy0;
+    o.x1 = fit.x + ox1;
+    o.y1 = fit.y + oy1;
+    return o;
+}

@@ -10,6 +10,7 @@
 
 #include "platform/platform_internal.h"
 #include "platform/replay.h"
+#include "platform/tiles.h"
 
 namespace kit {
 
@@ -96,6 +97,7 @@ void headless_enable() {
     hs.active = true;
     blend = BlendState{};
     std::fill(back_buffer, back_buffer + screen_w * screen_h, opaque_black);
+    reset_draw_queue();
     reset_images();
     reset_text_cache();
     reset_sounds();

@@ -10,9 +10,10 @@
 // otherwise it keeps its plain rows too. Every handle names a rectangle of one
 // picture; the pieces of a tile sheet share their sheet's pixels.
 //
-// The same piece drawn again and again at the same place under the same opacity (a
-// ghost block under many balls) is gathered and mixed in one go when anything else
-// touches the back buffer; settle_drawing() is called by every such operation.
+// Drawing goes through the list of the pass (platform/tiles.h): draw_image records
+// the piece, and the list draws it later cut to the tiles that changed. The same piece
+// drawn again and again at the same place under the same opacity (a ghost block under
+// many balls) becomes one operation mixed that many times in one go.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/png_codec.h"
+#include "platform/tiles.h"
 
 namespace kit {
 
@@ -55,13 +57,6 @@ struct ImageSlot {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The last piece drawn, and how many more times it has been drawn over itself since.
-struct RepeatedDraw {
-    int image = -1;
-    int x = 0, y = 0, transparent = 0, opacity = 0;
-    int more = 0;
-};
-
 constexpr int max_pictures = 512;
 constexpr int max_images = 4096;
 
@@ -69,7 +64,6 @@ std::unique_ptr<Picture> pictures[max_pictures];
 int picture_count = 0;
 ImageSlot images[max_images];
 int image_count = 0;
-RepeatedDraw last_draw;
 
 // Whether a pixel takes part in a transparent draw.
 inline bool pixel_shows(bool has_alpha, uint32_t px) {
@@ -168,6 +162,7 @@ int load_picture(const char *path) {
     alpha = DecodedPicture{};
     store_picture(*pic, std::move(decoded.pixels));
     pictures[picture_count] = std::move(pic);
+    picture_pixels_changed();
     return picture_count++;
 }
 
@@ -205,13 +200,14 @@ const uint32_t *colour_row(uint32_t colour, int n) {
     return row;
 }
 
-void draw_piece(int x, int y, const ImageSlot &s, int transparent, int times) {
+void draw_piece(int x, int y, const ImageSlot &s, int transparent, int times, int opacity,
+                const ClipRect &clip) {
     const Picture &p = *pictures[s.picture];
-    uint32_t op = uint32_t(blend.opacity);
+    uint32_t op = uint32_t(opacity);
     if (op == 0 || times <= 0) return;
-    // Visible part of the piece, in piece coordinates.
-    int cx0 = std::max(0, -x), cy0 = std::max(0, -y);
-    int cx1 = std::min(s.w, screen_w - x), cy1 = std::min(s.h, screen_h - y);
+    // Part of the piece inside the clip, in piece coordinates.
+    int cx0 = std::max(0, clip.x0 - x), cy0 = std::max(0, clip.y0 - y);
+    int cx1 = std::min(s.w, clip.x1 - x), cy1 = std::min(s.h, clip.y1 - y);
     if (cx0 >= cx1 || cy0 >= cy1) return;
     int lo = s.x + cx0, hi = s.x + cx1; // picture columns to draw
     for (int py = cy0; py < cy1; ++py) {
@@ -274,19 +270,18 @@ int load_picture_or_fail(const char *path) {
 } // namespace
 
 void settle_drawing() {
-    RepeatedDraw pending = last_draw;
-    last_draw = RepeatedDraw{};
-    if (pending.more <= 0) return;
-    const ImageSlot *s = image_slot(pending.image);
-    if (!s) return;
-    BlendState in_force = blend;
-    blend.opacity = pending.opacity;
-    draw_piece(pending.x, pending.y, *s, pending.transparent, pending.more);
-    blend = in_force;
+    flush_drawing();
+}
+
+void draw_image_clipped(int handle, int x, int y, int transparent, int times, int opacity,
+                        const ClipRect &clip) {
+    if (const ImageSlot *s = image_slot(handle))
+        draw_piece(x, y, *s, transparent, times, opacity, clip);
 }
 
 void reset_images() {
-    last_draw = RepeatedDraw{};
+    flush_drawing(); // the list names pieces by handle
+    picture_pixels_changed();
     draw_shortcuts = true;
     for (auto &p : pictures)
         p.reset();
@@ -366,15 +361,12 @@ int draw_image(int x, int y, ImageHandle image, int transparent) {
     const ImageSlot *s = image_slot(image);
     if (!s) return -1;
     log_image(image, x, y, transparent);
-    // The same piece again over itself: counted now, mixed when the buffer is next used.
-    if (draw_shortcuts && last_draw.image == image && last_draw.x == x && last_draw.y == y &&
-        last_draw.transparent == transparent && last_draw.opacity == blend.opacity) {
-        if (last_draw.more < 255) ++last_draw.more; // 256 mixes or more all look alike
+    if (drawing_deferred()) {
+        record_image(image, x, y, s->w, s->h, transparent, blend.opacity);
         return 0;
     }
-    settle_drawing();
-    draw_piece(x, y, *s, transparent, 1);
-    last_draw = RepeatedDraw{image, x, y, transparent, blend.opacity, 0};
+    draw_piece(x, y, *s, transparent, 1, blend.opacity, ClipRect{});
+    back_buffer_overwritten();
     return 0;
 }
 

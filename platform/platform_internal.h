@@ -48,14 +48,16 @@ inline uint32_t effective_alpha(uint32_t src_alpha, uint32_t op) {
     return div255(src_alpha * op);
 }
 
-// Paints a single-colour mask (1 byte per pixel, non-zero = set) at (x, y),
-// clipped, blended under the blend state. Used by text.
+// Paints a single-colour mask (1 byte per pixel, non-zero = set) at (x, y) into the
+// buffer at once, clipped, blended under the blend state. Used by text when drawing
+// the plain way.
 void blit_mask(int x, int y, const uint8_t *mask, int w, int h, int pitch, uint32_t colour);
 
 // ---- Pictures ----
 void reset_images();
-// Mixes the draws of one piece over itself still being gathered (pictures.cpp). Every
-// operation that reads or writes the back buffer other than draw_image calls it first.
+// Draws what the pass's list of operations holds (platform/tiles.h), so that the back
+// buffer shows everything asked for so far. Every operation that reads the back
+// buffer, or draws into it directly, calls it first.
 void settle_drawing();
 // Bytes held by the loaded pictures.
 size_t picture_bytes();

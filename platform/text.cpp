@@ -20,6 +20,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/tiles.h"
 
 namespace kit {
 
@@ -33,6 +34,8 @@ struct TextMask {
     int w = 0, h = 0;
     std::vector<uint8_t> mask;
     uint64_t last_use = 0; // 0: empty slot
+    uint64_t key = 0;      // names the mask's pixels: the text and the face's thickness
+    uint64_t pin = 0;      // the drawing list this mask was last recorded in
 };
 
 struct TextState {
@@ -112,6 +115,13 @@ TTF_Font *font() {
     return ts.font;
 }
 
+uint64_t text_key(const char *text, int thickness) {
+    uint64_t h = 0xCBF29CE484222325ull ^ uint64_t(uint32_t(thickness));
+    for (const char *c = text; *c; ++c)
+        h = (h ^ static_cast<unsigned char>(*c)) * 0x100000001B3ull;
+    return h ^ h >> 29;
+}
+
 // The cached mask of a text, rendering it when it is not there.
 const TextMask *mask_of(const char *text) {
     for (TextMask &m : ts.cache)
@@ -127,7 +137,10 @@ const TextMask *mask_of(const char *text) {
     TextMask *slot = &ts.cache[0];
     for (TextMask &m : ts.cache)
         if (m.last_use < slot->last_use) slot = &m;
+    // The pass's drawing list may still point at the mask about to go: draw it first.
+    if (slot->last_use && mask_pinned(slot->pin)) flush_drawing();
     slot->text = text;
+    slot->key = text_key(text, ts.thickness);
     slot->w = s->w;
     slot->h = s->h;
     slot->mask.assign(size_t(s->w) * s->h, 0);
@@ -159,6 +172,7 @@ void trim_broken_character(char *text) {
 } // namespace
 
 void reset_text_cache() {
+    flush_drawing(); // the list may point at these masks
     for (TextMask &m : ts.cache)
         m = TextMask{};
     ts.clock = 0;
@@ -211,7 +225,14 @@ int draw_text(int x, int y, const char *text, ColorValue colour, ColorValue) {
     if (!*text) return 0;
     const TextMask *m = mask_of(text);
     if (!m) return -1;
-    blit_mask(x, y, m->mask.data(), m->w, m->h, m->w, 0xFF000000u | (uint32_t(colour) & 0xFFFFFF));
+    uint32_t pixel = 0xFF000000u | (uint32_t(colour) & 0xFFFFFF);
+    if (drawing_deferred()) {
+        // mask_of may have drawn the list to make room; pin the mask once it is in.
+        record_mask(x, y, m->mask.data(), m->w, m->h, pixel, blend.opacity, m->key);
+        const_cast<TextMask *>(m)->pin = current_pin();
+        return 0;
+    }
+    blit_mask(x, y, m->mask.data(), m->w, m->h, m->w, pixel);
     return 0;
 }
 

@@ -2,9 +2,11 @@
 // passes per second, and pausing while another window has the focus.
 //
 // The back buffer is copied into the window's own surface (no GL): it is quicker
-// per frame and the window appears sooner. The pace comes from our own timer and
-// not from the display's retrace, which on a 144 Hz display would run the game
-// more than twice too fast.
+// per frame and the window appears sooner. Only the tiles drawn since the last
+// present are copied and handed to the X server, unless the surface is new or was
+// spoiled (a resize, an expose, the switch to the whole display). The pace comes from our own timer
+// and not from the display's retrace, which on a 144 Hz display would run the game more than twice
+// too fast.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <SDL_ttf.h>
@@ -18,6 +20,7 @@
 #include "platform/pacing.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/tiles.h"
 
 namespace kit {
 
@@ -51,7 +54,13 @@ struct WindowState {
     int surface_w = 0, surface_h = 0; // the surface the fit below was made for
     PictureFit fit;
     SDL_Surface *picture = nullptr; // the back buffer seen as a surface, for smooth scaling
+
+    // The next present shows the whole picture; the surface it went into last.
+    bool present_whole = true;
+    SDL_Surface *presented_to = nullptr;
 };
+
+constexpr int max_present_rects = 64;
 
 WindowState ws;
 
@@ -79,11 +88,53 @@ void refit(SDL_Surface *surface) {
                                                     screen_w * 4, surface->format->format);
 }
 
+// The rectangles of the back buffer drawn since the last present, as rectangles of
+// the window's surface; false when the whole picture has to go.
+bool changed_rects(SDL_Surface *surface, bool same_layout, SDL_Rect *out, int *count) {
+    ClipRect rects[max_present_rects];
+    int n = take_changed_rects(rects, max_present_rects);
+    bool whole = ws.present_whole || surface != ws.presented_to || n < 0 || !same_layout;
+    bool one_to_one = surface->w == screen_w && surface->h == screen_h;
+    if (!one_to_one) {
+        if (surface->w != ws.surface_w || surface->h != ws.surface_h || !ws.picture) whole = true;
+        if (display_choice().smooth) whole = true; // filtering reaches across the edges
+    }
+    ws.present_whole = false;
+    ws.presented_to = surface;
+    if (whole) return false;
+    uint32_t *pixels = static_cast<uint32_t *>(surface->pixels);
+    int pitch = surface->pitch / 4;
+    for (int i = 0; i < n; ++i) {
+        const ClipRect &r = rects[i];
+        if (one_to_one) {
+            for (int y = r.y0; y < r.y1; ++y)
+                std::memcpy(pixels + size_t(y) * pitch + r.x0,
+                            back_buffer + size_t(y) * screen_w + r.x0, size_t(r.x1 - r.x0) * 4);
+            out[i] = SDL_Rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+        } else {
+            PictureRect p{r.x0, r.y0, r.x1, r.y1};
+            PictureRect o = scale_picture_sharp_part(back_buffer, pixels, pitch, ws.fit, p);
+            out[i] = SDL_Rect{o.x0, o.y0, o.x1 - o.x0, o.y1 - o.y0};
+        }
+    }
+    *count = n;
+    return true;
+}
+
 void present() {
     if (!ws.window) return;
     SDL_Surface *surface = SDL_GetWindowSurface(ws.window);
     if (!surface) return;
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    bool same_layout_now = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                           surface->format->format == SDL_PIXELFORMAT_RGB888;
+    SDL_Rect parts[max_present_rects];
+    int part_count = 0;
+    if (changed_rects(surface, same_layout_now, parts, &part_count)) {
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (part_count > 0) SDL_UpdateWindowSurfaceRects(ws.window, parts, part_count);
+        return;
+    }
     bool same_layout = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
                        surface->format->format == SDL_PIXELFORMAT_RGB888;
     if (surface->w == screen_w && surface->h == screen_h) {
@@ -112,6 +163,11 @@ void present() {
     SDL_UpdateWindowSurface(ws.window);
 }
 
+// Shows the whole picture at the next present.
+void spoil_window() {
+    ws.present_whole = true;
+}
+
 // The window at its chosen scale, or the whole display.
 void apply_window_size() {
     DisplayChoice choice = display_choice();
@@ -123,6 +179,7 @@ void apply_window_size() {
         SDL_SetWindowPosition(ws.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
     ws.surface_w = ws.surface_h = 0; // fit again at the next present
+    spoil_window();
 }
 
 // F11 and Alt+Enter: between the window and the whole display; remembered.
@@ -180,6 +237,7 @@ void handle_event(const SDL_Event &e) {
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         ws.surface_w = ws.surface_h = 0;
+        spoil_window();
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         // Without a window manager nobody hands the new window the focus: take it.
@@ -188,6 +246,7 @@ void handle_event(const SDL_Event &e) {
             SDL_RaiseWindow(ws.window);
             SDL_SetWindowInputFocus(ws.window);
         }
+        spoil_window();
         present();
         break;
     default:

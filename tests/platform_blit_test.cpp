@@ -10,6 +10,7 @@
 
 #include "platform/blit.h"
 #include "platform/platform_internal.h"
+#include "platform/tiles.h"
 #include "play/ball_pool.h"
 #include "play/grid_pass.h"
 #include "play/run_state.h"
@@ -174,6 +175,7 @@ TEST_F(PicturesKeptAsRuns, EveryDrawMatchesTheRuleWrittenOut) {
                         for (int times : {1, 2, 3, 17}) {
                             std::vector<uint32_t> screen = start;
                             std::memcpy(kit::back_buffer, screen.data(), screen.size() * 4);
+                            kit::forget_back_buffer();
                             set_blend_mode(1, op);
                             for (int t = 0; t < times; ++t) {
                                 reference_draw(screen, px, w, h, c.alpha, spot[0], spot[1],

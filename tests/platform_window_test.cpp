@@ -167,6 +167,25 @@ TEST_F(RealWindow, ShowsTheBackBufferAndAnswersThePointer) {
         EXPECT_EQ(headless_back_buffer()[0] & 0xFFFFFF, 0xFFFFFFu);
     }
 
+    // Passes in which only small parts change (only those parts are presented):
+    // still every pixel right, the old places of what moved included.
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(testing::Message() << "small change " << k);
+        ASSERT_EQ(process_messages(), 0);
+        clear_screen();
+        draw_box(0, 0, 640, 480, make_color(10, 220, 90), 1);
+        for (int i = 0; i < 8; ++i)
+            draw_box(i * 80, i * 60, i * 80 + 40, i * 60 + 30,
+                     make_color(i * 30, 255 - i * 30, (i * 77) & 0xFF), 1);
+        draw_box(50 + k * 37, 300 + k * 5, 90 + k * 37, 331 + k * 5, make_color(255, k * 40, 0), 1);
+        if (k % 2) draw_box(600, 10 + k, 640, 20 + k, make_color(255, 255, 255), 0);
+        set_blend_mode(1, 40 * k);
+        draw_box(620, 460, 640, 480, make_color(0, 0, 255), 1);
+        set_blend_mode(0, 0);
+        flip_screen();
+        EXPECT_EQ(pixels_unlike_back_buffer(), 0);
+    }
+
     // The pointer, moved through the X server: positions are relative to the
     // drawing area and not clamped to it.
     int ox = 0, oy = 0;
