@@ -183,8 +183,10 @@ Scene ghost_scene() {
 
 // Each iteration starts from the same scene, so the balls and blocks never run out.
 // Arguments: the kind of pictures, and whether the headless driver keeps its log of
-// every draw (the game's own driver keeps none).
-void run_scene(benchmark::State &state, const Scene &scene) {
+// every draw (the game's own driver keeps none). `moving`: every other iteration the
+// paddle and the balls stand a little further right, as in play, where each pass
+// differs from the one before in a few places only.
+void run_scene(benchmark::State &state, const Scene &scene, bool moving = false) {
     assets(int(state.range(0)));
     headless_set_log_enabled(state.range(1) != 0);
     loop.screen_state = SCREEN_STAGE_RUN;
@@ -192,9 +194,16 @@ void run_scene(benchmark::State &state, const Scene &scene) {
     loop.paddle_x = 200;
     progress.ball_stock = 10;
     run.end_latch = 1;
+    int iteration = 0;
     for (auto _ : state) {
         std::memcpy(stages.play_grid, scene.grid, sizeof scene.grid);
         ball_pool = scene.pool;
+        if (moving) {
+            int shift = ++iteration % 2 * 6;
+            loop.paddle_x = 200 + shift;
+            for (int &x : ball_pool.x)
+                x += shift;
+        }
         std::memcpy(grid_state.fade_grid, scene.fades, sizeof scene.fades);
         run.score = 0;
         play_frame(3, 50, 7);
@@ -209,6 +218,9 @@ void run_scene(benchmark::State &state, const Scene &scene) {
 
 void BM_OrdinaryFrame(benchmark::State &state) {
     run_scene(state, ordinary_scene());
+}
+void BM_OrdinaryFrameMoving(benchmark::State &state) {
+    run_scene(state, ordinary_scene(), true);
 }
 void BM_500BallsOverHardGrid(benchmark::State &state) {
     run_scene(state, hard_grid_scene());
@@ -226,6 +238,7 @@ void scene_arguments(benchmark::internal::Benchmark *b) {
 }
 
 BENCHMARK(BM_OrdinaryFrame)->Apply(scene_arguments)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrdinaryFrameMoving)->Apply(scene_arguments)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_500BallsOverHardGrid)->Apply(scene_arguments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_500BallsOver50Ghosts)->Apply(scene_arguments)->Unit(benchmark::kMillisecond);
 

@@ -3,11 +3,15 @@
 //
 // Keys: a tile's key says which pixels it holds. After a clear every tile starts
 // from the clear's key; each operation folds its own key into every tile its
-// rectangle touches, in the order drawn. Folding is sequential, so drawing the list
-// in two goes (a read in the middle of a pass, a full list) ends at the same key as
-// drawing it in one. Equal keys mean equal pixels as long as every key holds all
-// that decides its operation's pixels; a tile whose pixels nobody can vouch for
-// (written directly, or drawn the plain way) gets a key no pass can produce.
+// rectangle touches, in the order drawn. An operation that paints every pixel of a
+// tile without looking at what was there (a full-opacity box, a picture drawn
+// without transparency at full opacity: the play screen's background) starts the
+// tile afresh from its own key, like a clear, so a pass that does not clear still
+// finds its tiles unchanged; those tiles are drawn from that operation on. Folding is sequential,
+// so drawing the list in two goes (a read in the middle of a pass, a full list) ends at the same
+// key as drawing it in one. Equal keys mean equal pixels as long as every key holds all that
+// decides its operation's pixels; a tile whose pixels nobody can vouch for (written directly, or
+// drawn the plain way) gets a key no pass can produce.
 #include <algorithm>
 #include <cstring>
 
@@ -34,12 +38,17 @@ struct DrawOp {
     const uint8_t *mask = nullptr;
     uint64_t mask_key = 0;
     ClipRect area; // on the screen, never empty
+    // Whether the operation paints every pixel of its area whatever was under it.
+    bool replaces() const {
+        return opacity >= 255 && (kind == op_fill || (kind == op_image && transparent == 0));
+    }
 };
 
 // A pass of the game draws a few hundred operations; 500 balls over a grid about
 // a thousand. A fuller list is drawn and emptied, and the pass goes on.
 constexpr int max_ops = 4096;
 constexpr uint64_t clear_key = 0x5C1EA4B1AC0FFEE5ull;
+constexpr uint64_t replaced_key = 0x2545F4914F6CDD1Dull;
 
 struct Queue {
     DrawOp ops[max_ops];
@@ -123,20 +132,20 @@ void run_op(const DrawOp &op, const ClipRect &clip) {
     }
 }
 
-// Calls f(clip) for each run of neighbouring changed tiles in every tile row of
-// `area`, the run cut to `area`.
-template <class F> void for_changed_runs(const bool *changed, const ClipRect &area, F &&f) {
+// Calls f(clip) for each run of neighbouring tiles in every tile row of `area` for
+// which wanted(tile) holds, the run cut to `area`.
+template <class W, class F> void for_tile_runs(const ClipRect &area, W &&wanted, F &&f) {
     TileSpan s = tiles_of(area);
     for (int ty = s.ty0; ty < s.ty1; ++ty) {
-        const bool *row = changed + ty * tiles_across;
+        int row = ty * tiles_across;
         int tx = s.tx0;
         while (tx < s.tx1) {
-            if (!row[tx]) {
+            if (!wanted(row + tx)) {
                 ++tx;
                 continue;
             }
             int start = tx;
-            while (tx < s.tx1 && row[tx])
+            while (tx < s.tx1 && wanted(row + tx))
                 ++tx;
             ClipRect c{std::max(area.x0, start * tile_w), std::max(area.y0, ty * tile_h),
                        std::min(area.x1, tx * tile_w), std::min(area.y1, (ty + 1) * tile_h)};
@@ -256,6 +265,10 @@ void flush_drawing() {
     if (q.count == 0 && !q.cleared) return;
     make_unknown_if_needed();
     uint64_t next[tile_count];
+    // The operation a tile is drawn from: the last one that paints all of it; -1 for
+    // the clear, or for the tile as it stands.
+    int first_op[tile_count];
+    std::fill(first_op, first_op + tile_count, -1);
     if (q.cleared)
         std::fill(next, next + tile_count, clear_key);
     else
@@ -264,11 +277,20 @@ void flush_drawing() {
         const DrawOp &op = q.ops[i];
         uint64_t k = op_key(op);
         TileSpan s = tiles_of(op.area);
-        for (int ty = s.ty0; ty < s.ty1; ++ty)
+        bool replaces = op.replaces();
+        for (int ty = s.ty0; ty < s.ty1; ++ty) {
+            bool rows_inside = ty * tile_h >= op.area.y0 && (ty + 1) * tile_h <= op.area.y1;
             for (int tx = s.tx0; tx < s.tx1; ++tx) {
-                uint64_t &h = next[ty * tiles_across + tx];
-                h = fold(h, k);
+                int t = ty * tiles_across + tx;
+                if (replaces && rows_inside && tx * tile_w >= op.area.x0 &&
+                    (tx + 1) * tile_w <= op.area.x1) {
+                    next[t] = fold(replaced_key, k);
+                    first_op[t] = i;
+                } else {
+                    next[t] = fold(next[t], k);
+                }
             }
+        }
     }
     bool changed[tile_count];
     bool any = false;
@@ -279,14 +301,18 @@ void flush_drawing() {
     if (any) {
         const ClipRect screen{};
         if (q.cleared)
-            for_changed_runs(changed, screen, [](const ClipRect &c) {
-                for (int y = c.y0; y < c.y1; ++y)
-                    std::fill(back_buffer + size_t(y) * screen_w + c.x0,
-                              back_buffer + size_t(y) * screen_w + c.x1, opaque_black);
-            });
+            for_tile_runs(
+                screen, [&](int t) { return changed[t] && first_op[t] < 0; },
+                [](const ClipRect &c) {
+                    for (int y = c.y0; y < c.y1; ++y)
+                        std::fill(back_buffer + size_t(y) * screen_w + c.x0,
+                                  back_buffer + size_t(y) * screen_w + c.x1, opaque_black);
+                });
         for (int i = 0; i < q.count; ++i) {
             const DrawOp &op = q.ops[i];
-            for_changed_runs(changed, op.area, [&op](const ClipRect &c) { run_op(op, c); });
+            for_tile_runs(
+                op.area, [&](int t) { return changed[t] && first_op[t] <= i; },
+                [&op](const ClipRect &c) { run_op(op, c); });
         }
         for (int t = 0; t < tile_count; ++t)
             q.shown_stale[t] = q.shown_stale[t] || changed[t];
