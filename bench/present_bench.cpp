@@ -45,6 +45,26 @@ BENCHMARK(BM_PresentSharp)
     ->Args({1920, 1080})
     ->Args({3840, 2160});
 
+// A pass of play presents only the tiles drawn since the last one: about forty tiles
+// of 32 by 16 (the paddle, a few balls, the score), scaled into a w by h window.
+void BM_PresentSharpChangedTiles(benchmark::State &state) {
+    int w = int(state.range(0)), h = int(state.range(1));
+    auto in = picture();
+    std::vector<uint32_t> out(size_t(w) * h);
+    PictureFit fit = fit_picture(w, h);
+    std::vector<PictureRect> parts;
+    for (int k = 0; k < 40; ++k) {
+        int x = (k * 7 % 20) * 32, y = (k * 11 % 30) * 16;
+        parts.push_back(PictureRect{x, y, x + 32, y + 16});
+    }
+    for (auto _ : state) {
+        for (const PictureRect &p : parts)
+            scale_picture_sharp_part(in.data(), out.data(), w, fit, p);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_PresentSharpChangedTiles)->Args({1280, 960})->Args({1920, 1080})->Args({3840, 2160});
+
 } // namespace
 
 BENCHMARK_MAIN();
