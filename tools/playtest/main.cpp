@@ -419,7 +419,7 @@ void chart(const fs::path &path, const Options &o, const std::vector<StageSummar
         top_passes = std::max(top_passes, double(s.median_passes));
     int step = grid_step(top_passes);
     top_passes = std::ceil(top_passes / step) * step;
-    axis(r, a, count, top_passes, step, "PASSES TO CLEAR (MEDIAN; RED: NOT CLEARED ON MOST SEEDS)");
+    axis(r, a, count, top_passes, step, "PASSES TO CLEAR (MEDIAN; RED: A SEED FAILED; X: MOST SEEDS FAILED)");
     for (int i = 0; i < count; ++i) {
         const StageSummary &s = sums[size_t(i)];
         int x = column_x(i) + 2;
