@@ -12,8 +12,9 @@
 
 namespace kit {
 
-// Whether the fast routines and the batching of repeated draws are used (on unless a
-// test switches them off to draw the plain way).
+// Whether the fast routines, the batching of repeated draws and the drawing put off
+// to the flip (platform/tiles.h) are used (on unless a test switches them off to draw
+// the plain way).
 extern bool draw_shortcuts;
 
 // src over dst, n pixels. use_src_alpha: each pixel's weight is

@@ -7,11 +7,13 @@
 // tile without looking at what was there (a full-opacity box, a picture drawn
 // without transparency at full opacity: the play screen's background) starts the
 // tile afresh from its own key, like a clear, so a pass that does not clear still
-// finds its tiles unchanged; those tiles are drawn from that operation on. Folding is sequential,
-// so drawing the list in two goes (a read in the middle of a pass, a full list) ends at the same
-// key as drawing it in one. Equal keys mean equal pixels as long as every key holds all that
-// decides its operation's pixels; a tile whose pixels nobody can vouch for (written directly, or
-// drawn the plain way) gets a key no pass can produce.
+// finds its tiles unchanged; those tiles are drawn from that operation on.
+//
+// Folding is sequential, so drawing the list in two goes (a read in the middle of
+// a pass, a full list) ends at the same key as drawing it in one. Equal keys mean
+// equal pixels as long as every key holds all that decides its operation's pixels;
+// a tile whose pixels nobody can vouch for (written directly, or drawn the plain
+// way) gets a key no pass can produce.
 #include <algorithm>
 #include <cstring>
 

@@ -111,8 +111,10 @@ bool write_png_file(const char *path, int w, int h, const uint32_t *argb, bool w
 std::string headless_image_path(ImageHandle image);
 // Bytes held by the loaded pictures (pixels and their run tables).
 size_t headless_picture_bytes();
-// Off: every draw is mixed at once, pixel by pixel, by the plain rule (the drawing
-// the fast routines are compared with). On by default.
+// Off: every draw is mixed into the back buffer at once, pixel by pixel, by the plain
+// rule, and the window presents the whole picture (the drawing the fast way is
+// compared with). On, the default: draws wait for the next read of the buffer or
+// flip, and only the tiles whose draws changed are drawn and presented.
 void headless_set_draw_shortcuts(bool on);
 std::string headless_sound_path(SoundHandle sound);
 // Length of a loaded sound in passes, as is_sound_playing counts it.

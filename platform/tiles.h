@@ -37,7 +37,8 @@ bool drawing_deferred();
 // The buffer was written at once: no tile can be trusted any more.
 void back_buffer_overwritten();
 void record_clear();
-// A picture piece of w by h at (x, y), `times` times over itself at `opacity`.
+// A picture piece of w by h at (x, y) at `opacity`; the same piece again at the same
+// place becomes one operation mixed that many times.
 void record_image(int handle, int x, int y, int w, int h, int transparent, int opacity);
 void record_fill(int x1, int y1, int x2, int y2, uint32_t colour, int opacity);
 // A text's mask (held by the text cache until the list is drawn; see mask_pinned).
@@ -54,7 +55,8 @@ uint64_t current_pin();
 void flush_drawing();
 // headless_enable: the list emptied, the buffer known to be all black.
 void reset_draw_queue();
-// Tests that write the buffer directly call this afterwards.
+// Tests that write the buffer directly call this after the write (with nothing
+// drawn and not yet read before it): the next pass draws every tile.
 void forget_back_buffer();
 // Changes whenever a handle may come to show other pixels (pictures forgotten or loaded).
 void picture_pixels_changed();

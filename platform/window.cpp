@@ -4,9 +4,9 @@
 // The back buffer is copied into the window's own surface (no GL): it is quicker
 // per frame and the window appears sooner. Only the tiles drawn since the last
 // present are copied and handed to the X server, unless the surface is new or was
-// spoiled (a resize, an expose, the switch to the whole display). The pace comes from our own timer
-// and not from the display's retrace, which on a 144 Hz display would run the game more than twice
-// too fast.
+// spoiled (a resize, an expose, the switch to the whole display). The pace comes
+// from our own timer and not from the display's retrace, which on a 144 Hz display
+// would run the game more than twice too fast.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <SDL_ttf.h>
@@ -126,17 +126,16 @@ void present() {
     SDL_Surface *surface = SDL_GetWindowSurface(ws.window);
     if (!surface) return;
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    bool same_layout_now = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
-                           surface->format->format == SDL_PIXELFORMAT_RGB888;
+    bool same_layout = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                       surface->format->format == SDL_PIXELFORMAT_RGB888;
     SDL_Rect parts[max_present_rects];
     int part_count = 0;
-    if (changed_rects(surface, same_layout_now, parts, &part_count)) {
+    if (changed_rects(surface, same_layout, parts, &part_count)) {
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        // Nothing changed: the window already shows this very picture.
         if (part_count > 0) SDL_UpdateWindowSurfaceRects(ws.window, parts, part_count);
         return;
     }
-    bool same_layout = surface->format->format == SDL_PIXELFORMAT_ARGB8888 ||
-                       surface->format->format == SDL_PIXELFORMAT_RGB888;
     if (surface->w == screen_w && surface->h == screen_h) {
         ws.fit = PictureFit{};
         ws.surface_w = screen_w;
