@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/picture_decode.h"
 #include "platform/platform_internal.h"
 #include "platform/replay.h"
 
@@ -97,6 +98,7 @@ void headless_enable() {
     blend = BlendState{};
     std::fill(back_buffer, back_buffer + screen_w * screen_h, opaque_black);
     reset_images();
+    set_headless_background_decoding(false);
     reset_text_cache();
     reset_sounds();
     reset_random_queue();
