@@ -12,6 +12,8 @@
 
 #include "platform/picture_decode.h"
 #include "platform/platform_internal.h"
+#include "state/game_state.h"
+#include "tests/screens_fixture.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -21,6 +23,17 @@ constexpr uint32_t black = 0xFF000000u;
 
 uint32_t argb(int a, int r, int g, int b) {
     return uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+// The back buffer, hashed (FNV-1a): a frame in a few bytes.
+uint64_t frame_hash() {
+    const uint32_t *buf = headless_back_buffer();
+    uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < 640 * 480; ++i) {
+        h ^= buf[i];
+        h *= 1099511628211ull;
+    }
+    return h;
 }
 
 // A picture whose pixels differ everywhere, with a see-through border when it has alpha.
@@ -130,8 +143,8 @@ class PictureDecode : public ::testing::Test {
 
     // Every handle drawn alone, opaque and see-through, at full and half opacity,
     // partly off the screen too: one back buffer per draw.
-    std::vector<std::vector<uint32_t>> draw_every_handle(int handles) {
-        std::vector<std::vector<uint32_t>> frames;
+    std::vector<uint64_t> draw_every_handle(int handles) {
+        std::vector<uint64_t> frames;
         for (int h = 0; h < handles; ++h)
             for (int transparent : {0, 1})
                 for (int opacity : {255, 128}) {
@@ -140,8 +153,7 @@ class PictureDecode : public ::testing::Test {
                     draw_image(3, 5, h, transparent);
                     draw_image(630, -900, h, transparent);
                     set_blend_mode(0, 0);
-                    const uint32_t *buf = headless_back_buffer();
-                    frames.emplace_back(buf, buf + 640 * 480);
+                    frames.push_back(frame_hash());
                 }
         return frames;
     }
@@ -169,7 +181,7 @@ TEST_F(PictureDecode, BackgroundDecodingDrawsExactlyAsDecodingAtOnce) {
     ASSERT_EQ(want[0].answer, 0);
     ASSERT_EQ(want[5].answer, 0);
     ASSERT_EQ(want[7].answer, -1);
-    std::vector<std::vector<uint32_t>> want_frames = draw_every_handle(handles);
+    std::vector<uint64_t> want_frames = draw_every_handle(handles);
     size_t want_bytes = headless_picture_bytes();
     ASSERT_EQ(kit::pictures_built_by_worker(), 0);
 
@@ -182,10 +194,10 @@ TEST_F(PictureDecode, BackgroundDecodingDrawsExactlyAsDecodingAtOnce) {
         if (way == worker_first) {
             ASSERT_TRUE(worker_builds(pictures));
         }
-        std::vector<std::vector<uint32_t>> frames = draw_every_handle(handles);
+        std::vector<uint64_t> frames = draw_every_handle(handles);
         ASSERT_EQ(frames.size(), want_frames.size());
         for (size_t i = 0; i < frames.size(); ++i)
-            ASSERT_TRUE(frames[i] == want_frames[i]) << "draw " << i;
+            ASSERT_EQ(frames[i], want_frames[i]) << "draw " << i;
         EXPECT_EQ(headless_picture_bytes(), want_bytes);
         EXPECT_EQ(kit::pictures_built_by_worker(), way == worker_first ? pictures : 0);
     }
@@ -276,6 +288,33 @@ TEST_F(PictureDecode, DamagedPictureDataDrawsNothing) {
             ASSERT_EQ(headless_pixel(i % 20, i / 20), want) << i;
         }
     }
+}
+
+// The game itself, its assets decoded at once and in the background: the opening
+// fading in, the title and the stage select show the same picture and leave the
+// same state in every pass.
+TEST(PictureDecodeGame, EveryPassIsTheSameWhenPicturesDecodeInTheBackground) {
+    using namespace screens_test;
+    struct Pass {
+        uint64_t state, frame;
+        bool operator==(const Pass &o) const { return state == o.state && frame == o.frame; }
+    };
+    auto play = [](bool background) {
+        ScriptedGame game;
+        kit::set_headless_background_decoding(background);
+        write_picture(game.folder.data() / "protect" / "haikei02.png", 640, 480, 0xFF806040);
+        std::vector<Pass> passes;
+        game.every_pass([&](int) { passes.push_back(Pass{hash_game_state(), frame_hash()}); });
+        game.press(KEY_ENTER, 60);
+        game.press(KEY_Z, 61);
+        EXPECT_EQ(game.run(60 + SELECT_READY_PASS + 10), 0);
+        return passes;
+    };
+    std::vector<Pass> at_once = play(false);
+    std::vector<Pass> background = play(true);
+    ASSERT_EQ(background.size(), at_once.size());
+    for (size_t i = 0; i < at_once.size(); ++i)
+        ASSERT_TRUE(background[i] == at_once[i]) << "pass " << i + 1;
 }
 
 } // namespace
