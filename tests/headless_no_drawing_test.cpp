@@ -56,7 +56,7 @@ constexpr Stop kStops[] = {
     {2, 4000},       // two blocks: played to the clear, which unlocks stage 3
     {3, 1000, true}, // a stock of one, lost: the failure banner
     {47, 1500},      // ghosts and hidden blocks
-    {48, 1500},      // splitters, warps, black holes, score blocks
+    {48, 3000},      // splitters, warps, black holes, score blocks
     {0, 150},        // the editor: painting, settings, saving
 };
 

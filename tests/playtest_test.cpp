@@ -114,6 +114,59 @@ TEST(PlaytestRunner, ClearsAStageThroughTheInputsAtAHandsSpeedAndRepeatsWithItsS
     EXPECT_NE(other.score, first.score);
 }
 
+// A stage that is never cleared (its one plain block walled in) and keeps the ball
+// busy: hard blocks across the upper field, and extra-ball blocks when asked.
+std::vector<int32_t> endless_stage(bool extra_balls) {
+    std::vector<int32_t> grid = empty_grid();
+    for (int c = 4; c <= 6; ++c)
+        for (int r = 4; r <= 6; ++r)
+            grid[cell_index(c, r)] = c == 5 && r == 5 ? 1 : 11;
+    for (int c = 9; c <= 15; c += 2)
+        grid[cell_index(c, 3)] = 12;
+    if (extra_balls)
+        for (int c = 2; c <= 15; ++c)
+            grid[cell_index(c, 10)] = 40;
+    return grid;
+}
+
+TEST(PlaytestRunner, MissesFiredBallsOftenOnAFastStageWithANarrowPaddleAndRarelyOnASlowWideOne) {
+    PlaytestFolder f;
+    f.stage(1, endless_stage(false));  // speed 1, half-width 50
+    f.stage(50, endless_stage(false)); // speed 4, half-width 15
+    RunOptions options;
+    options.pass_cap = 12000;
+    int missed[2] = {}, meetings[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            StageRun r = play_stage(k == 0 ? 1 : 50, seed, options);
+            SCOPED_TRACE(testing::Message() << "stage " << r.stage << " seed " << seed);
+            ASSERT_TRUE(r.hung);
+            EXPECT_EQ(r.lost, r.missed) << "no extra balls here: every ball lost was fired";
+            EXPECT_EQ(r.swallowed, 0);
+            // Every fired ball but the one still up at the cap fell past the paddle.
+            EXPECT_LE(r.missed, r.launched);
+            EXPECT_GE(r.missed, r.launched - 1);
+            missed[k] += r.missed;
+            meetings[k] += r.meetings();
+        }
+    }
+    EXPECT_GT(meetings[0], 50);
+    EXPECT_GT(meetings[1], 100);
+    EXPECT_LT(missed[0] * 100, meetings[0] * 2) << missed[0] << " of " << meetings[0];
+    EXPECT_GT(missed[1] * 100, meetings[1] * 5) << missed[1] << " of " << meetings[1];
+}
+
+TEST(PlaytestRunner, ExtraBallsFromBlocksAreLostWithoutCountingAsMisses) {
+    PlaytestFolder f;
+    f.stage(50, endless_stage(true));
+    RunOptions options;
+    options.pass_cap = 6000;
+    StageRun r = play_stage(50, 2, options);
+    EXPECT_GT(r.lost, r.missed + 5);
+    EXPECT_LE(r.missed, r.launched);
+    EXPECT_GT(r.meetings(), 0);
+}
+
 TEST(PlaytestRunner, ARunThatNeverEndsIsCappedAsHung) {
     PlaytestFolder f;
     // A plain block walled in by hard blocks: no ball can reach it.

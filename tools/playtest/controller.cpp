@@ -191,10 +191,10 @@ int PaddleController::follow_target(const Sight &s) {
         best_down = down;
     }
     if (!best) return hand_x_;
-    // A new ball or a new line: the player aims afresh, never quite the same.
+    // A new ball or a new line: the player judges its slope afresh, never quite right.
     if (best->slot != tracked_slot_ || (best->step_x > 0) != (tracked_step_x_ > 0) ||
         (best->step_y > 0) != (tracked_step_y_ > 0)) {
-        aim_offset_ = judgement_error(settings_.judgement * std::abs(best->step_y));
+        slope_error_ = judgement_error(settings_.judgement);
         tracked_slot_ = best->slot;
         // Where to send it: straight on, or steered with an arrow held as it
         // meets the paddle (fast left or fast right), whichever line looks best.
@@ -210,8 +210,11 @@ int PaddleController::follow_target(const Sight &s) {
     meet_pass_ = s.pass + best_meeting.passes;
     tracked_step_x_ = best->step_x;
     tracked_step_y_ = best->step_y;
+    // The height still to fall, on the way down (a ball going up first climbs to
+    // the top wall and falls the whole field).
+    int fall = best_meeting.passes * std::abs(best->step_y);
     // The paddle takes a ball whose x lies in paddle_x - h - 8 .. paddle_x + h + 15.
-    return best_meeting.x - 3 + aim_offset_;
+    return best_meeting.x - 3 + guess_error(slope_error_, fall);
 }
 
 void PaddleController::play_pass(int pass, HeadlessInput &input) {

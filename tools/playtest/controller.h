@@ -2,13 +2,18 @@
 // automated playtest of the catalogue stages.
 //
 // It sees only what is on the screen, and late: the balls, the blocks, the paddle,
-// the stock, as they stood a few passes ago. It plays only through the game's own
-// inputs: it moves the mouse (no faster than a hand moves it) and presses Z or X
+// the stock, as they stood a reaction time ago (14 passes, 233 ms). It plays only
+// through the game's own inputs: it moves the mouse (no faster than a hand moves
+// it), holds an arrow to steer a ball as it meets the paddle, and presses Z or X
 // for one pass to fire. It guesses where a ball will meet the paddle row by
 // following the ball's straight line with the wall bounces, as a person does, and
 // never looks further: not at the blocks a ball will meet, not at the random
-// numbers. Its own slips (where on the paddle it aims, which block it fires at)
-// come from its own generator, seeded by the caller, so a run is repeatable.
+// numbers. Its guess is off by a misjudged slope: an error that grows with the way
+// the ball still has to fall when it was seen, so it shrinks as the ball comes
+// down but never below what the ball falls in one reaction time, and fast balls
+// are caught less surely. A bounce off a low block leaves it too little time to
+// get there. Its own slips (the misjudged slope, which block it fires at) come
+// from its own generator, seeded by the caller, so a run is repeatable.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +24,13 @@
 namespace playtest {
 
 struct ControllerSettings {
-    int reaction_passes = 8; // what the player sees is this many passes old (133 ms)
-    int mouse_step = 20;     // most pixels the hand moves the mouse in one pass
-    // How well the player judges where a ball will come down: the error of each
-    // judgement has a spread (one standard deviation) of this many pixels for
-    // every pixel the ball falls per pass, so fast balls are caught less surely.
-    int judgement = 3;
+    int reaction_passes = 14; // what the player sees is this many passes old (233 ms)
+    int mouse_step = 20;      // most pixels the hand moves the mouse in one pass
+    // How well the player judges where a ball will come down: for each line a ball
+    // is seen on, the player misjudges its slope; the error in pixels is that slope
+    // error times the height the ball still has to fall, as the player saw it. The
+    // slope error has a spread (one standard deviation) of this many thousandths.
+    int judgement = 300;
     // Balls kept up high this long (trapped between hard blocks): fire another.
     int patience_passes = 1800;
 };
@@ -83,6 +89,10 @@ class PaddleController {
 
     int launches_pressed() const { return launches_pressed_; }
 
+    // The error of the player's guess for a ball seen `fall` pixels above the
+    // paddle row on a line misjudged by `slope_error` thousandths.
+    static int guess_error(int slope_error, int fall) { return slope_error * fall / 1000; }
+
     // The arrow held to steer a ball as it meets the paddle: +1 Right, -1 Left, 0 none.
     int steering() const { return steer_; }
 
@@ -107,7 +117,7 @@ class PaddleController {
     int launch_wait_ = 0;
     int tracked_slot_ = -1; // the ball being caught, and the line it was on
     int tracked_step_x_ = 0, tracked_step_y_ = 0;
-    int aim_offset_ = 0;
+    int slope_error_ = 0;   // thousandths, drawn afresh for every new line
     int meet_pass_ = -1000; // when the tracked ball should meet the paddle
     int steer_ = 0;         // the arrow to hold then
     int launches_pressed_ = 0;

@@ -201,7 +201,28 @@ struct StageSummary {
     int median_passes = 0; // over the cleared runs
     double launched = 0, lost = 0, used = 0;
     int median_score = 0;
+    // Summed over the runs, for the difficulty figures.
+    long long all_passes = 0;
+    int all_missed = 0, all_meetings = 0, all_spent = 0;
 };
+
+// The difficulty figures, both about the balls fired from the stock (extra balls
+// made by blocks cost the player nothing): the share of the times such a ball came
+// down to the paddle that it was missed, and how many were lost (missed or taken
+// by a black hole) per minute of play. A run's play ends at its clear, else at its
+// failure or its cap.
+double miss_percent(int lost, int meetings) {
+    return meetings ? 100.0 * lost / meetings : 0.0;
+}
+double lost_per_minute(int lost, long long passes) {
+    return passes ? lost * 3600.0 / double(passes) : 0.0;
+}
+double miss_percent(const StageSummary &s) {
+    return miss_percent(s.all_missed, s.all_meetings);
+}
+double lost_per_minute(const StageSummary &s) {
+    return lost_per_minute(s.all_spent, s.all_passes);
+}
 
 // Not cleared on most of its seeds: the stage is too hard for a capable player.
 bool not_clearable(const StageSummary &s) {
@@ -230,6 +251,10 @@ std::vector<StageSummary> summarise(const std::vector<StageRun> &runs, int first
             s.launched += r.launched;
             s.lost += r.lost;
             s.used += r.balls_used();
+            s.all_passes += r.passes;
+            s.all_missed += r.missed;
+            s.all_spent += r.missed + r.swallowed;
+            s.all_meetings += r.meetings();
         }
         if (s.runs) s.launched /= s.runs, s.lost /= s.runs, s.used /= s.runs;
         s.median_passes = median(passes);
@@ -254,20 +279,50 @@ std::string table(const Options &o, const std::vector<StageSummary> &sums, const
                   "15 each, hung after %d passes; drawing %s.\n\n",
                   o.seeds, o.seeds > 1 ? "s" : "", o.seeds, o.cap, o.draw ? "on" : "skipped");
     t += line;
-    t += "stage speed half cleared  passes  (game time)  launched   lost   used    score  hung\n";
+    t += "stage speed half cleared  passes  (game time)  launched   lost   used  miss%  "
+         "lost/min    score  hung\n";
     for (const StageSummary &s : sums) {
         const StageCatalogueRow &row = catalogue_row(s.stage);
-        std::snprintf(line, sizeof line,
-                      "%5d %5d %4d   %2d/%-2d %8d  (%9s)  %8.1f %6.1f %6.1f %8d  %4d%s\n", s.stage,
-                      row.speed, row.half_width, s.cleared, s.runs, s.median_passes,
-                      s.cleared ? mmss(s.median_passes).c_str() : "-", s.launched, s.lost, s.used,
-                      s.median_score, s.hung, not_clearable(s) ? "  NOT CLEARABLE" : "");
+        std::snprintf(
+            line, sizeof line,
+            "%5d %5d %4d   %2d/%-2d %8d  (%9s)  %8.1f %6.1f %6.1f %6.1f %9.2f %8d  %4d%s\n",
+            s.stage, row.speed, row.half_width, s.cleared, s.runs, s.median_passes,
+            s.cleared ? mmss(s.median_passes).c_str() : "-", s.launched, s.lost, s.used,
+            miss_percent(s), lost_per_minute(s), s.median_score, s.hung,
+            not_clearable(s) ? "  NOT CLEARABLE" : "");
         t += line;
     }
     t +=
         "\npasses: median over the cleared runs (60 passes a second); launched, lost, used "
         "(launched\n"
-        "minus the balls banked at the clear): means over all runs; score: median over all runs.\n";
+        "minus the balls banked at the clear): means over all runs; score: median over all runs.\n"
+        "Difficulty, of the balls fired from the stock (extra balls from blocks left out): miss% "
+        "is\n"
+        "the share of the times one came down to the paddle that it was missed; lost/min how many\n"
+        "were lost (missed, or taken by a black hole) per minute of play. Over all runs, up to\n"
+        "the clear.\n";
+
+    t += "\nBy groups of ten stages (pooled over their runs):\n"
+         "stages   cleared  miss%  lost/min  balls used  passes (mean of the medians)\n";
+    for (size_t g = 0; g < sums.size();) {
+        int group = (sums[g].stage - 1) / 10;
+        int cleared = 0, runs = 0, missed = 0, meetings = 0, spent = 0, n = 0;
+        long long passes = 0, medians = 0;
+        double used = 0;
+        int from = sums[g].stage, to = from;
+        for (; g < sums.size() && (sums[g].stage - 1) / 10 == group; ++g, ++n) {
+            const StageSummary &s = sums[g];
+            to = s.stage;
+            cleared += s.cleared, runs += s.runs;
+            missed += s.all_missed, meetings += s.all_meetings, spent += s.all_spent;
+            passes += s.all_passes, medians += s.median_passes;
+            used += s.used;
+        }
+        std::snprintf(line, sizeof line, "%2d-%-2d   %4d/%-4d %5.1f %9.2f %11.1f %8lld\n", from, to,
+                      cleared, runs, miss_percent(missed, meetings), lost_per_minute(spent, passes),
+                      used / n, medians / n);
+        t += line;
+    }
 
     t += "\nEvery run:\nstage seed result   passes launched lost banked  score\n";
     for (const StageRun &s : r.runs) {
@@ -353,18 +408,18 @@ void stage_labels(Raster &r, int y, int first, int count) {
 
 void chart(const fs::path &path, const Options &o, const std::vector<StageSummary> &sums) {
     int count = int(sums.size());
-    Raster r(std::max(column_x(count) + 120, 600), 760, WHITE);
+    Raster r(std::max(column_x(count) + 120, 600), 1010, WHITE);
     r.text(LEFT, 12, "ZORUTEKA PLAYTEST: " + std::to_string(o.seeds) + " SEEDS PER STAGE, STOCK 15",
            INK);
 
     // Passes to clear, median of the cleared runs; red where most seeds failed.
-    Panel a{60, 300};
+    Panel a{60, 280};
     double top_passes = 1;
     for (const StageSummary &s : sums)
         top_passes = std::max(top_passes, double(s.median_passes));
     int step = grid_step(top_passes);
     top_passes = std::ceil(top_passes / step) * step;
-    axis(r, a, count, top_passes, step, "PASSES TO CLEAR (MEDIAN; RED: NOT CLEARED ON MOST SEEDS)");
+    axis(r, a, count, top_passes, step, "PASSES TO CLEAR (MEDIAN; RED: A SEED FAILED; X: MOST SEEDS FAILED)");
     for (int i = 0; i < count; ++i) {
         const StageSummary &s = sums[size_t(i)];
         int x = column_x(i) + 2;
@@ -377,8 +432,34 @@ void chart(const fs::path &path, const Options &o, const std::vector<StageSummar
     }
     stage_labels(r, a.bottom + 6, o.first, count);
 
+    // Difficulty: the share of the fired balls' meetings with the paddle that were
+    // missed, per stage, with the pooled figure of each group of ten stages as a
+    // line across its columns.
+    Panel d{330, 550};
+    double top_miss = 5;
+    for (const StageSummary &s : sums)
+        top_miss = std::max(top_miss, miss_percent(s));
+    step = grid_step(top_miss);
+    top_miss = std::ceil(top_miss / step) * step;
+    axis(r, d, count, top_miss, step,
+         "DIFFICULTY: MISS % OF FIRED BALLS AT THE PADDLE (BARS), BY TEN STAGES (LINE)");
+    auto miss_y = [&](double v) { return d.bottom - int(v / top_miss * (d.bottom - d.top)); };
+    for (int i = 0; i < count; ++i) {
+        const StageSummary &s = sums[size_t(i)];
+        int x = column_x(i) + 2;
+        r.box(x, miss_y(miss_percent(s)), x + COLUMN - 4, d.bottom, BAR);
+    }
+    for (int i = 0; i < count;) {
+        int group = (sums[size_t(i)].stage - 1) / 10, from = i, missed = 0, meetings = 0;
+        for (; i < count && (sums[size_t(i)].stage - 1) / 10 == group; ++i)
+            missed += sums[size_t(i)].all_missed, meetings += sums[size_t(i)].all_meetings;
+        int y = miss_y(miss_percent(missed, meetings));
+        r.box(column_x(from), y - 1, column_x(i), y + 2, RED);
+    }
+    stage_labels(r, d.bottom + 6, o.first, count);
+
     // Balls used (launched minus banked), with the balls launched behind.
-    Panel b{350, 540};
+    Panel b{600, 790};
     double top_balls = 1;
     for (const StageSummary &s : sums)
         top_balls = std::max({top_balls, s.launched, s.used});
@@ -396,7 +477,7 @@ void chart(const fs::path &path, const Options &o, const std::vector<StageSummar
     stage_labels(r, b.bottom + 6, o.first, count);
 
     // The catalogue: ball speed (1..4, left scale) and paddle half-width (0..50, right).
-    Panel c{590, 720};
+    Panel c{840, 970};
     r.text(LEFT, c.top - 18, "CATALOGUE:", INK);
     r.text(LEFT + 100, c.top - 18, "BALL SPEED", SPEED);
     r.text(LEFT + 200, c.top - 18, "PADDLE HALF-WIDTH", WIDTH);

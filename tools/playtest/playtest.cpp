@@ -39,6 +39,7 @@ class Attempt {
         previous_stock_ = progress.ball_stock;
         std::copy(std::begin(ball_pool.active), std::end(ball_pool.active), previous_active_);
         std::copy(std::begin(ball_pool.y), std::end(ball_pool.y), previous_y_);
+        std::copy(std::begin(ball_pool.dir_y), std::end(ball_pool.dir_y), previous_dir_y_);
     }
 
     // Passes of the run done before pass `pass` begins.
@@ -58,14 +59,33 @@ class Attempt {
         }
         previous_stock_ = stock;
         for (int slot = 0; slot < BALL_SLOTS; ++slot) {
+            bool was_active = previous_active_[slot] == 1, active = ball_pool.active[slot] == 1;
+            int y = ball_pool.y[slot];
             // Below the paddle band a ball can only fall on; when it goes out of
             // play (or its slot is refilled by a launch) it was lost.
-            bool was_falling =
-                previous_active_[slot] == 1 && previous_y_[slot] > PADDLE_BAND_BOTTOM;
-            bool gone = ball_pool.active[slot] != 1 || ball_pool.y[slot] < previous_y_[slot];
-            if (was_falling && gone && !result_.cleared) ++result_.lost;
+            bool was_falling = was_active && previous_y_[slot] > PADDLE_BAND_BOTTOM;
+            bool refilled = was_falling && active && y < previous_y_[slot];
+            bool fell = was_falling && (!active || refilled);
+            if (!result_.cleared) {
+                if (fell) ++result_.lost;
+                if (fell && fired_[slot]) ++result_.missed;
+                // Taken out of play above the paddle: only a black hole does that.
+                if (was_active && !active && !was_falling && fired_[slot]) ++result_.swallowed;
+                // Turned from falling to rising in the paddle band: the paddle took
+                // it (no block reaches that low, so nothing else turns a ball there).
+                bool caught = was_active && active && !refilled && previous_dir_y_[slot] >= 2 &&
+                              ball_pool.dir_y[slot] == 1 && y >= PADDLE_BAND_TOP &&
+                              y <= PADDLE_BAND_BOTTOM;
+                if (caught && fired_[slot]) ++result_.caught;
+            }
+            // A ball new in its slot was fired when it stands where a launch puts
+            // it (blocks make their balls at the blocks, far above the paddle).
+            if (active && (!was_active || refilled))
+                fired_[slot] = y == PADDLE_BAND_TOP && ball_pool.dir_y[slot] == 1;
+            if (!active) fired_[slot] = false;
             previous_active_[slot] = ball_pool.active[slot];
-            previous_y_[slot] = ball_pool.y[slot];
+            previous_y_[slot] = y;
+            previous_dir_y_[slot] = ball_pool.dir_y[slot];
         }
         result_.score = run.score;
     }
@@ -87,6 +107,8 @@ class Attempt {
     int previous_stock_ = 0;
     int32_t previous_active_[BALL_SLOTS] = {};
     int32_t previous_y_[BALL_SLOTS] = {};
+    int32_t previous_dir_y_[BALL_SLOTS] = {};
+    bool fired_[BALL_SLOTS] = {};
 };
 
 void start_game_headless(uint32_t seed, const RunOptions &options) {
@@ -191,6 +213,9 @@ Campaign play_campaign(uint32_t seed, const RunOptions &options, int max_attempt
         cs.passes += r.passes;
         cs.launched += r.launched;
         cs.lost += r.lost;
+        cs.caught += r.caught;
+        cs.missed += r.missed;
+        cs.swallowed += r.swallowed;
         if (r.cleared) {
             cs.cleared = true;
             cs.stock_after = progress.ball_stock;

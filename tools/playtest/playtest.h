@@ -36,11 +36,17 @@ struct StageRun {
     int passes = 0;    // to the clear (the first pass with the grid cleared), else to the end
     int launched = 0;  // balls fired from the stock
     int lost = 0;      // balls that fell past the paddle before the clear
-    int banked = 0;    // balls in play at the clear, given back to the stock
+    // The balls fired from the stock, followed from their launch to the clear: how
+    // often the paddle sent one back up, let one fall past, or a black hole took
+    // one. Extra balls made by blocks cost nothing and are left out.
+    int caught = 0, missed = 0, swallowed = 0;
+    int banked = 0; // balls in play at the clear, given back to the stock
     int score = 0;
     int stock_start = 0, stock_end = 0;
     // Balls the attempt cost the stock: launched minus banked.
     int balls_used() const { return launched - banked; }
+    // Every time a fired ball came down to the paddle it was caught or missed.
+    int meetings() const { return caught + missed; }
 };
 
 // Plays catalogue stage n (1..50) once, opened as the stage select opens it, from a
@@ -56,6 +62,7 @@ struct CampaignStage {
     int passes = 0;       // over all attempts, up to the clear
     int launched = 0;
     int lost = 0;
+    int caught = 0, missed = 0, swallowed = 0;
     int stock_before = 0, stock_after = 0;
 };
 
