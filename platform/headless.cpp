@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/picture_decode.h"
 #include "platform/platform_internal.h"
 #include "platform/replay.h"
 #include "platform/tiles.h"
@@ -99,6 +100,7 @@ void headless_enable() {
     std::fill(back_buffer, back_buffer + screen_w * screen_h, opaque_black);
     reset_draw_queue();
     reset_images();
+    set_headless_background_decoding(false);
     reset_text_cache();
     reset_sounds();
     reset_random_queue();

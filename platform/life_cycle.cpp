@@ -1,6 +1,7 @@
 // Start, pass and end of the kit: each operation goes to the SDL window or to the
 // headless driver.
 #include "assets/asset_file.h"
+#include "platform/picture_decode.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -50,6 +51,7 @@ int kit_end() {
     if (!kit_running) return 0;
     replay_kit_ending();
     kit_running = false;
+    stop_picture_worker(); // no thread outlives the kit; undecoded pictures wait for a draw
     if (!headless()) sdl_kit_end();
     close_all_asset_files(); // and with them every archive they held open
     release_instance_lock();

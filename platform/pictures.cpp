@@ -14,6 +14,10 @@
 // the piece, and the list draws it later cut to the tiles that changed. The same piece
 // drawn again and again at the same place under the same opacity (a ghost block under
 // many balls) becomes one operation mixed that many times in one go.
+//
+// A load answers as soon as the file is read and its PNG header is good; the pixels
+// may be made later, on the decode worker (picture_decode.cpp). Whatever reaches a
+// picture through its handle (image_slot) first waits for them.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -22,6 +26,7 @@
 
 #include "assets/asset_file.h"
 #include "platform/blit.h"
+#include "platform/picture_decode.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/png_codec.h"
@@ -41,6 +46,8 @@ struct Run {
     bool opaque() const { return (n & run_opaque) != 0; }
 };
 
+} // namespace
+
 struct Picture {
     int w = 0, h = 0;
     bool has_alpha = false;
@@ -52,6 +59,15 @@ struct Picture {
     std::string path;
 };
 
+namespace {
+
+// How far a picture's pixels have come.
+enum class PictureState : uint8_t {
+    ready,   // pixels in place
+    pending, // accepted by its header; pixels still with the decoder
+    damaged, // the picture data proved broken: drawn as nothing, as a failed load
+};
+
 struct ImageSlot {
     int picture = -1; // -1: free
     int x = 0, y = 0, w = 0, h = 0;
@@ -61,6 +77,7 @@ constexpr int max_pictures = 512;
 constexpr int max_images = 4096;
 
 std::unique_ptr<Picture> pictures[max_pictures];
+PictureState picture_states[max_pictures];
 int picture_count = 0;
 ImageSlot images[max_images];
 int image_count = 0;
@@ -133,37 +150,49 @@ std::string companion_path(const std::string &path) {
     return path.substr(0, dot) + "_a" + path.substr(dot);
 }
 
-// Decodes a picture and its companion; answers the picture index or -1.
-int load_picture(const char *path) {
-    if (!path || picture_count >= max_pictures) return -1;
-    std::vector<uint8_t> bytes;
-    if (!read_asset_bytes(path, bytes)) return -1;
-    auto pic = std::make_unique<Picture>();
-    DecodedPicture decoded;
-    if (!decode_png(bytes.data(), bytes.size(), decoded)) return -1;
-    std::vector<uint8_t>().swap(bytes);
-    pic->w = decoded.w;
-    pic->h = decoded.h;
-    pic->has_alpha = decoded.has_alpha;
-    pic->path = path;
+// A picture file accepted by its header, not yet decoded.
+struct PictureFile {
+    std::vector<uint8_t> bytes, companion;
+    PngHeader header;
+};
 
-    // The companion's grey (its red channel) becomes the alpha. One of another size
-    // does not belong to this picture and is left alone.
-    std::vector<uint8_t> alpha_bytes;
-    DecodedPicture alpha;
-    if (read_asset_bytes(companion_path(path).c_str(), alpha_bytes) &&
-        decode_png(alpha_bytes.data(), alpha_bytes.size(), alpha) && alpha.w == pic->w &&
-        alpha.h == pic->h) {
-        for (size_t i = 0; i < decoded.pixels.size(); ++i)
-            decoded.pixels[i] = (decoded.pixels[i] & 0xFFFFFFu) | (alpha.pixels[i] >> 16 & 0xFF)
-                                                                      << 24;
-        pic->has_alpha = true;
-    }
-    alpha = DecodedPicture{};
-    store_picture(*pic, std::move(decoded.pixels));
-    pictures[picture_count] = std::move(pic);
+// Reads a picture file and its companion and checks the PNG header: everything a
+// load answers from. The picture data itself is left for the decoder.
+bool read_picture_file(const char *path, PictureFile &file) {
+    if (!path || picture_count >= max_pictures) return false;
+    if (!read_asset_bytes(path, file.bytes)) return false;
+    if (!read_png_header(file.bytes.data(), file.bytes.size(), file.header)) return false;
+    if (!read_asset_bytes(companion_path(path).c_str(), file.companion)) file.companion.clear();
+    return true;
+}
+
+// Takes an accepted picture into the table and hands its bytes to the decoder;
+// answers its index.
+int add_picture(const char *path, PictureFile &&file) {
+    auto pic = std::make_unique<Picture>();
+    pic->w = file.header.w;
+    pic->h = file.header.h;
+    pic->path = path;
+    int index = picture_count++;
+    pictures[index] = std::move(pic);
+    picture_states[index] = PictureState::pending;
+    queue_picture_decode(index, std::move(file.bytes), std::move(file.companion));
     picture_pixels_changed();
-    return picture_count++;
+    return index;
+}
+
+// The pixels of a pending picture, from the decoder (waiting for them if need be).
+void settle_picture(int index) {
+    if (picture_states[index] != PictureState::pending) return;
+    Picture *built = take_picture(index);
+    if (!built || built->w != pictures[index]->w || built->h != pictures[index]->h) {
+        free_picture(built);
+        picture_states[index] = PictureState::damaged;
+        return;
+    }
+    built->path = std::move(pictures[index]->path);
+    pictures[index].reset(built);
+    picture_states[index] = PictureState::ready;
 }
 
 int new_image(int picture, int x, int y, int w, int h) {
@@ -172,9 +201,13 @@ int new_image(int picture, int x, int y, int w, int h) {
     return image_count++;
 }
 
+// The slot of a handle whose picture can be drawn: its pixels are in place once this
+// answers. A picture whose data proved damaged answers nullptr, as a failed load.
 const ImageSlot *image_slot(int handle) {
     if (handle < 0 || handle >= image_count || images[handle].picture < 0) return nullptr;
-    return &images[handle];
+    int picture = images[handle].picture;
+    settle_picture(picture);
+    return picture_states[picture] == PictureState::damaged ? nullptr : &images[handle];
 }
 
 // n pixels of src over dst, `times` times, each weighted by its own alpha or not.
@@ -259,11 +292,11 @@ void log_image(int handle, int x, int y, int transparent) {
 }
 
 // A load that runs out of memory fails like any other.
-int load_picture_or_fail(const char *path) {
+bool read_picture_file_or_fail(const char *path, PictureFile &file) {
     try {
-        return load_picture(path);
+        return read_picture_file(path, file);
     } catch (const std::bad_alloc &) {
-        return -1;
+        return false;
     }
 }
 
@@ -279,12 +312,48 @@ void draw_image_clipped(int handle, int x, int y, int transparent, int times, in
         draw_piece(x, y, *s, transparent, times, opacity, clip);
 }
 
+// Decodes a picture and merges its companion's alpha. Runs on the decode worker:
+// it touches only its arguments and the picture it makes.
+Picture *build_picture(const std::vector<uint8_t> &bytes, const std::vector<uint8_t> &companion) {
+    try {
+        DecodedPicture decoded;
+        if (!decode_png(bytes.data(), bytes.size(), decoded)) return nullptr;
+        auto pic = std::make_unique<Picture>();
+        pic->w = decoded.w;
+        pic->h = decoded.h;
+        pic->has_alpha = decoded.has_alpha;
+        // The companion's grey (its red channel) becomes the alpha. One of another
+        // size, or one that does not decode, does not belong to this picture and is
+        // left alone.
+        DecodedPicture alpha;
+        if (!companion.empty() && decode_png(companion.data(), companion.size(), alpha) &&
+            alpha.w == pic->w && alpha.h == pic->h) {
+            for (size_t i = 0; i < decoded.pixels.size(); ++i)
+                decoded.pixels[i] = (decoded.pixels[i] & 0xFFFFFFu) | (alpha.pixels[i] >> 16 & 0xFF)
+                                                                          << 24;
+            pic->has_alpha = true;
+        }
+        alpha = DecodedPicture{};
+        store_picture(*pic, std::move(decoded.pixels));
+        return pic.release();
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+void free_picture(Picture *picture) {
+    delete picture;
+}
+
 void reset_images() {
     flush_drawing(); // the list names pieces by handle
     picture_pixels_changed();
+    forget_picture_decodes();
     draw_shortcuts = true;
     for (auto &p : pictures)
         p.reset();
+    for (PictureState &state : picture_states)
+        state = PictureState::ready;
     picture_count = 0;
     for (auto &s : images)
         s = ImageSlot{};
@@ -299,6 +368,7 @@ std::string image_path(int handle) {
 size_t picture_bytes() {
     size_t total = 0;
     for (int i = 0; i < picture_count; ++i) {
+        settle_picture(i);
         const Picture *p = pictures[i].get();
         if (!p) continue;
         total += sizeof(Picture) + p->pixels.capacity() * sizeof(uint32_t) +
@@ -315,9 +385,10 @@ using namespace kit;
 namespace {
 
 ImageHandle load_image_now(const char *path) {
-    int pic = load_picture_or_fail(path);
-    if (pic < 0) return -1;
-    return new_image(pic, 0, 0, pictures[pic]->w, pictures[pic]->h);
+    PictureFile file;
+    if (!read_picture_file_or_fail(path, file)) return -1;
+    int w = file.header.w, h = file.header.h;
+    return new_image(add_picture(path, std::move(file)), 0, 0, w, h);
 }
 
 int load_tile_sheet_now(const char *path, int pieces, int columns, int rows, int w, int h,
@@ -328,17 +399,14 @@ int load_tile_sheet_now(const char *path, int pieces, int columns, int rows, int
     if (columns <= 0 || rows <= 0 || w <= 0 || h <= 0 || int64_t(columns) * rows < pieces ||
         image_count + pieces > max_images)
         return -1;
-    int pic = load_picture_or_fail(path);
-    if (pic < 0) return -1;
-    const Picture &p = *pictures[pic];
+    PictureFile file;
+    if (!read_picture_file_or_fail(path, file)) return -1;
     // Every piece asked for must lie inside the picture.
     int last_row = (pieces - 1) / columns;
     int used_columns = pieces < columns ? pieces : columns;
-    if (int64_t(used_columns) * w > p.w || int64_t(last_row + 1) * h > p.h) {
-        pictures[pic].reset();
-        --picture_count;
+    if (int64_t(used_columns) * w > file.header.w || int64_t(last_row + 1) * h > file.header.h)
         return -1;
-    }
+    int pic = add_picture(path, std::move(file));
     for (int i = 0; i < pieces; ++i)
         handles[i] = new_image(pic, (i % columns) * w, (i / columns) * h, w, h);
     return 0;

@@ -32,9 +32,9 @@ void quiet_warning(png_structp, png_const_charp) {}
     png_longjmp(png, 1);
 }
 
-} // namespace
-
-bool decode_png(const uint8_t *bytes, size_t size, DecodedPicture &out) {
+// Reads the chunks up to the picture data and sets the transforms; with
+// header_only it stops there, having inflated nothing and allocated no pixels.
+bool decode(const uint8_t *bytes, size_t size, DecodedPicture &out, bool header_only) {
     if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return false;
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
@@ -85,6 +85,10 @@ bool decode_png(const uint8_t *bytes, size_t size, DecodedPicture &out) {
 
     pic.w = int(w);
     pic.h = int(h);
+    if (header_only) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return true;
+    }
     try {
         pic.pixels.assign(size_t(w) * h, 0);
         rows.resize(h);
@@ -100,6 +104,21 @@ bool decode_png(const uint8_t *bytes, size_t size, DecodedPicture &out) {
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     rows.clear();
+    return true;
+}
+
+} // namespace
+
+bool decode_png(const uint8_t *bytes, size_t size, DecodedPicture &out) {
+    return decode(bytes, size, out, false);
+}
+
+bool read_png_header(const uint8_t *bytes, size_t size, PngHeader &out) {
+    DecodedPicture pic;
+    out = PngHeader{};
+    if (!decode(bytes, size, pic, true)) return false;
+    out.w = pic.w;
+    out.h = pic.h;
     return true;
 }
 

@@ -21,4 +21,13 @@ struct DecodedPicture {
 // Answers false for anything that is not a whole, sane PNG.
 bool decode_png(const uint8_t *bytes, size_t size, DecodedPicture &out);
 
+struct PngHeader {
+    int w = 0, h = 0;
+};
+// Reads a PNG up to its picture data without inflating any of it. Answers false for
+// everything decode_png refuses before the picture data: not a PNG, a size over the
+// limits, a damaged or missing chunk ahead of the data, no picture data at all.
+// decode_png can then still fail only on damaged picture data.
+bool read_png_header(const uint8_t *bytes, size_t size, PngHeader &out);
+
 } // namespace kit

@@ -12,6 +12,7 @@
 #include <SDL_ttf.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -253,11 +254,25 @@ void handle_event(const SDL_Event &e) {
     }
 }
 
+// Opening the X display makes SDL open an input method, and Xlib's own reads the
+// locale's whole Compose table then (thousands of lines: a good part of the time
+// before the first picture). Compose sequences only make typed text, and the game
+// reads keys, never typed text; so unless the player named a table of their own,
+// the input method gets an empty one. Only for SDL_Init: the environment is as it
+// was afterwards.
+int init_sdl_without_compose_table() {
+    const bool chosen = SDL_getenv("XCOMPOSEFILE") != nullptr;
+    if (!chosen) setenv("XCOMPOSEFILE", "/dev/null", 1);
+    int result = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+    if (!chosen) unsetenv("XCOMPOSEFILE");
+    return result;
+}
+
 } // namespace
 
 int sdl_kit_init() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return -1;
+    if (init_sdl_without_compose_table() != 0) return -1;
     // With no display SDL falls back to drawing off screen: a game nobody can see
     // should not start unless that was asked for by name.
     const char *driver = SDL_GetCurrentVideoDriver();

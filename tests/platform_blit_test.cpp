@@ -303,7 +303,7 @@ TEST_F(PicturesKeptAsRuns, PicturesLargerThanTheGameCouldDrawAreRefused) {
     const struct {
         uint32_t w, h;
     } sizes[] = {{4097, 1},         {1, 4097}, {4096, 4096}, {4000, 4001},
-                 {0x7FFFFFFF, 100}, {100, 0},  {0, 100},     {4000, 4000}};
+                 {0x7FFFFFFF, 100}, {100, 0},  {0, 100}};
     for (const auto &s : sizes) {
         write_bytes(folder.data() / "protect" / "huge.png", png_claiming(s.w, s.h));
         EXPECT_EQ(load_image("プログラム\\protect\\huge.png"), -1) << s.w << " x " << s.h;
@@ -312,6 +312,12 @@ TEST_F(PicturesKeptAsRuns, PicturesLargerThanTheGameCouldDrawAreRefused) {
         EXPECT_EQ(pieces[0], -1);
         EXPECT_EQ(pieces[1], -1);
     }
+    // At the limit the header is good: the load answers a handle, and the data that
+    // ends early leaves a picture that draws nothing.
+    write_bytes(folder.data() / "protect" / "huge.png", png_claiming(4000, 4000));
+    ImageHandle at_limit = load_image("プログラム\\protect\\huge.png");
+    ASSERT_GE(at_limit, 0);
+    EXPECT_EQ(draw_image(0, 0, at_limit, 0), -1);
     // The largest that may be drawn still loads.
     std::vector<uint32_t> line(4096, 0xFF102030u);
     EXPECT_GE(load_image(picture("wide.png", 4096, 1, line, false).c_str()), 0);

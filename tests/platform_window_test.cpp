@@ -139,6 +139,32 @@ class RealWindow : public testing::Test {
     }
 };
 
+// Starting SDL hands the input method an empty Compose table for the while; the
+// player's own setting, or its absence, is what the game leaves behind.
+TEST_F(RealWindow, StartingLeavesTheComposeSettingAsItWas) {
+    std::optional<std::string> saved;
+    if (const char *v = std::getenv("XCOMPOSEFILE")) saved = v;
+    for (const char *chosen : {static_cast<const char *>(nullptr), "/tmp/players-own-compose"}) {
+        kit_end();
+        if (chosen)
+            setenv("XCOMPOSEFILE", chosen, 1);
+        else
+            unsetenv("XCOMPOSEFILE");
+        ASSERT_EQ(kit_init(), 0);
+        const char *now = std::getenv("XCOMPOSEFILE");
+        if (chosen) {
+            ASSERT_NE(now, nullptr);
+            EXPECT_STREQ(now, chosen);
+        } else {
+            EXPECT_EQ(now, nullptr) << now;
+        }
+    }
+    if (saved)
+        setenv("XCOMPOSEFILE", saved->c_str(), 1);
+    else
+        unsetenv("XCOMPOSEFILE");
+}
+
 TEST_F(RealWindow, ShowsTheBackBufferAndAnswersThePointer) {
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(x, window, &a));
