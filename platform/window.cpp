@@ -105,20 +105,23 @@ bool changed_rects(SDL_Surface *surface, bool same_layout, SDL_Rect *out, int *c
     if (whole) return false;
     uint32_t *pixels = static_cast<uint32_t *>(surface->pixels);
     int pitch = surface->pitch / 4;
+    int shown = 0;
     for (int i = 0; i < n; ++i) {
         const ClipRect &r = rects[i];
         if (one_to_one) {
             for (int y = r.y0; y < r.y1; ++y)
                 std::memcpy(pixels + size_t(y) * pitch + r.x0,
                             back_buffer + size_t(y) * screen_w + r.x0, size_t(r.x1 - r.x0) * 4);
-            out[i] = SDL_Rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+            out[shown++] = SDL_Rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
         } else {
             PictureRect p{r.x0, r.y0, r.x1, r.y1};
             PictureRect o = scale_picture_sharp_part(back_buffer, pixels, pitch, ws.fit, p);
-            out[i] = SDL_Rect{o.x0, o.y0, o.x1 - o.x0, o.y1 - o.y0};
+            // A picture shrunk below 640 by 480 may show a thin part in no pixel at all.
+            if (o.x1 > o.x0 && o.y1 > o.y0)
+                out[shown++] = SDL_Rect{o.x0, o.y0, o.x1 - o.x0, o.y1 - o.y0};
         }
     }
-    *count = n;
+    *count = shown;
     return true;
 }
 
