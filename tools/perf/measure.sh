@@ -32,39 +32,14 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# ---- Passes, from the benchmark programs (median CPU time of 5 repetitions) ----
-"$build/bench/play_frame_bench" --benchmark_filter='BM_OrdinaryFrame|BM_500BallsOver50Ghosts' \
-  --benchmark_out="$work/frame.json" --benchmark_out_format=json > /dev/null 2>&1
-# An older build may have no headless benchmark: its figures then read n/a.
-echo '{"benchmarks": []}' > "$work/headless.json"
-if [ -x "$build/bench/headless_play_bench" ]; then
-  "$build/bench/headless_play_bench" --benchmark_out="$work/headless.json" \
-    --benchmark_out_format=json > /dev/null 2>&1
-fi
-median() { # file field run-name... : the median of the first run name present
-  python3 - "$@" << 'EOF'
-import json, re, sys
-runs = json.load(open(sys.argv[1]))["benchmarks"]
-field = sys.argv[2]
-for wanted in sys.argv[3:]:
-    for r in runs:
-        name = re.sub(r"/repeats:[0-9]+$", "", r.get("run_name", r["name"]))
-        if name == wanted and r.get("aggregate_name") == "median":
-            value = r[field]
-            unit = r.get("time_unit", "ns") if field.endswith("_time") else ""
-            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}.get(unit, 1.0)
-            print(f"{value * scale:.3f}" if unit else f"{value:.0f}")
-            sys.exit(0)
-print("n/a")
-EOF
-}
-# The issue's own scenes: stand-in pictures that are partly transparent everywhere,
-# with the draw log on (older builds have only these, unnamed); then the same
-# scenes drawn with pictures shaped like the game's and no log, as the game runs.
-ordinary_ms="$(median "$work/frame.json" cpu_time BM_OrdinaryFrame/pictures:0/log:1 BM_OrdinaryFrame)"
-ordinary_game_ms="$(median "$work/frame.json" cpu_time BM_OrdinaryFrame/pictures:1/log:0)"
-ghost_ms="$(median "$work/frame.json" cpu_time BM_500BallsOver50Ghosts/pictures:0/log:1 BM_500BallsOver50Ghosts)"
-ghost_game_ms="$(median "$work/frame.json" cpu_time BM_500BallsOver50Ghosts/pictures:1/log:0)"
+# As the game runs: pictures shaped like the game's, no draw log, the paddle and the
+# ball moving every pass (a pass that repeats the last one costs almost nothing).
+# In brackets: stand-in pictures partly transparent everywhere with the draw log on,
+# the scene the targets were first set on (older builds have only these, unnamed).
+ordinary_ms="$(median "$work/frame.json" cpu_time BM_OrdinaryFrameMoving/pictures:1/log:0)"
+ordinary_standin_ms="$(median "$work/frame.json" cpu_time BM_OrdinaryFrameMoving/pictures:0/log:1 BM_OrdinaryFrame/pictures:0/log:1 BM_OrdinaryFrame)"
+ghost_ms="$(median "$work/frame.json" cpu_time BM_500BallsOver50Ghosts/pictures:1/log:0)"
+ghost_standin_ms="$(median "$work/frame.json" cpu_time BM_500BallsOver50Ghosts/pictures:0/log:1 BM_500BallsOver50Ghosts)"
 headless_pps="$(median "$work/headless.json" passes_per_second BM_HeadlessPlayPasses)"
 headless_drawn_pps="$(median "$work/headless.json" passes_per_second BM_HeadlessDrawnPlayPasses)"
 
@@ -97,13 +72,13 @@ row() { printf '| %-62s | %-22s | %-12s |\n' "$1" "$2" "$3"; }
 row "CPU of the running game, ordinary play on stage 1 (main thread)" "$cpu_main % (process $cpu_all %)" "<= 2 %"
 row "resident memory, peak over a visit of every screen" "$((peak_kb / 1024)) MB ($((anon_kb / 1024)) MB anon at end)" "<= 50 MB"
 row "exec -> first presented pass (startup_probe, median of 11)" "$startup_ms ms" "<= 150 ms"
-row "worst pass: 500 balls over 50 touched ghost blocks" "$ghost_ms ms ($ghost_game_ms game)" "<= 4 ms"
-row "ordinary pass (play_frame, headless, median CPU time)" "$ordinary_ms ms ($ordinary_game_ms game)" "<= 0.3 ms"
+row "worst pass: 500 balls over 50 touched ghost blocks" "$ghost_ms ms ($ghost_standin_ms stand-ins, log)" "<= 4 ms"
+row "ordinary pass (play_frame, headless, median CPU time)" "$ordinary_ms ms ($ordinary_standin_ms stand-ins, log)" "<= 0.3 ms"
 row "headless passes per second, ordinary play on stage 1, no drawing" "$headless_pps ($headless_drawn_pps drawn)" ">= 20000"
 echo
-echo "Passes: the first figure draws stand-in pictures with the draw log on (the scene"
-echo "the targets were set on); the one marked game draws pictures shaped like the"
-echo "game's with no log, as the game runs."
+echo "Passes: the first figure is the pass as the game runs it (pictures shaped like the"
+echo "game's, no draw log, paddle and ball moving); in brackets, stand-in pictures partly"
+echo "transparent everywhere with the test suite's draw log on."
 echo "Headless passes skip the drawing (headless_skip_drawing), as replays and the playtest"
 echo "run; the figure in brackets draws every pass. The memory visit clears an"
 echo "emptied stage 50 in a scratch copy of the game folder to reach the staff roll."
