@@ -4,7 +4,9 @@
 //
 // Every check is in one test on purpose: the suite's tests run side by side on one
 // display, and two game windows (both centred) would hide each other.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -62,10 +64,13 @@ Window find_own_window(Display *d, Window w) {
 
 // Opens the game's window with the real driver, its lock file in a folder of the
 // test's own (a game running beside the suite keeps its lock), and an X
-// connection of the test's own to look at it.
+// connection of the test's own to look at it. Window tests on one display take
+// turns: a window opening beside ours takes the focus, and a game without the
+// focus stands still until it comes back, which in a test it never would.
 class RealWindow : public testing::Test {
   protected:
     Display *x = nullptr;
+    int display_turn = -1;
     Window window = 0;
     fs::path lock_dir;
     std::optional<std::string> old_runtime_dir;
@@ -76,6 +81,7 @@ class RealWindow : public testing::Test {
         x = XOpenDisplay(nullptr);
         if (!x) GTEST_SKIP() << "cannot reach the X display " << display;
         XSetErrorHandler(ignore_x_errors);
+        take_display_turn(display);
 
         lock_dir = fs::temp_directory_path() / ("zoruteka-window-" + std::to_string(getpid()));
         fs::create_directories(lock_dir);
@@ -100,6 +106,16 @@ class RealWindow : public testing::Test {
         std::error_code ec;
         fs::remove_all(lock_dir, ec);
         XCloseDisplay(x);
+        if (display_turn >= 0) close(display_turn); // the next window test's turn
+    }
+
+    // Waits until no other window test of this machine runs on this display.
+    void take_display_turn(const std::string &display) {
+        std::string name = "zoruteka-window-tests-" + display;
+        for (char &c : name)
+            if (c == '/' || c == ':') c = '_';
+        display_turn = open((fs::temp_directory_path() / name).c_str(), O_RDWR | O_CREAT, 0600);
+        if (display_turn >= 0) flock(display_turn, LOCK_EX);
     }
 
     // Passes of the loop (events handled, a frame shown) until the window is on
