@@ -32,6 +32,32 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+# ---- Passes, from the benchmark programs (median CPU time of 5 repetitions) ----
+"$build/bench/play_frame_bench" --benchmark_filter='BM_OrdinaryFrame|BM_500BallsOver50Ghosts' \
+  --benchmark_out="$work/frame.json" --benchmark_out_format=json > /dev/null 2>&1
+# An older build may have no headless benchmark: its figures then read n/a.
+echo '{"benchmarks": []}' > "$work/headless.json"
+if [ -x "$build/bench/headless_play_bench" ]; then
+  "$build/bench/headless_play_bench" --benchmark_out="$work/headless.json" \
+    --benchmark_out_format=json > /dev/null 2>&1
+fi
+median() { # file field run-name... : the median of the first run name present
+  python3 - "$@" << 'EOF'
+import json, re, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+field = sys.argv[2]
+for wanted in sys.argv[3:]:
+    for r in runs:
+        name = re.sub(r"(/min_time:[0-9.]+)?/repeats:[0-9]+$", "", r.get("run_name", r["name"]))
+        if name == wanted and r.get("aggregate_name") == "median":
+            value = r[field]
+            unit = r.get("time_unit", "ns") if field.endswith("_time") else ""
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}.get(unit, 1.0)
+            print(f"{value * scale:.3f}" if unit else f"{value:.0f}")
+            sys.exit(0)
+print("n/a")
+EOF
+}
 # As the game runs: pictures shaped like the game's, no draw log, the paddle and the
 # ball moving every pass (a pass that repeats the last one costs almost nothing).
 # In brackets: stand-in pictures partly transparent everywhere with the draw log on,
