@@ -12,11 +12,7 @@ TEST(GameEndToEnd, FirstStartPlayStageOneSaveAndStartAgain) {
     write_stage_file(catalogue_path(game.folder, 1), small_stage());
 
     // Opening skipped, title shot, stage select ready from pass 83.
-    go_to_stage_select(game);
-    const int frame_fire = SELECT_READY_PASS + 2;
-    game.mouse(SELECT_READY_PASS, 300, 300); // paddle under the frame
-    game.press(KEY_Z, frame_fire);
-    const int run_start = frame_fire + 79;
+    const int run_start = start_centred_stage(game);
     game.press(KEY_Z, run_start + 10); // launch a ball in play
 
     int run_screen = -1, back_pass = -1, save_fire = -1;

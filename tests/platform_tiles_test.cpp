@@ -389,11 +389,7 @@ GameRun play_the_game(bool fast) {
     install_patterned_pictures(game.folder.data() / "protect");
     write_stage_file(catalogue_path(game.folder, 1), small_stage());
     headless_set_draw_shortcuts(fast);
-    go_to_stage_select(game);
-    const int frame_fire = SELECT_READY_PASS + 2;
-    game.mouse(SELECT_READY_PASS, 300, 300);
-    game.press(KEY_Z, frame_fire);
-    const int run_start = frame_fire + 79;
+    const int run_start = start_centred_stage(game);
     game.press(KEY_Z, run_start + 10);
     game.mouse(run_start + 60, 180, 300);
     game.every_pass([&](int pass) {

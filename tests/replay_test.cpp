@@ -26,11 +26,7 @@ Recorded record_first_game(ScriptedGame &game) {
     write_stage_file(catalogue_path(game.folder, 1), small_stage());
     headless_seed_random(987654321);
     headless_set_time_ms(4000000000u); // wraps around during the run
-    go_to_stage_select(game);
-    const int frame_fire = SELECT_READY_PASS + 2;
-    game.mouse(SELECT_READY_PASS, 300, 300);
-    game.press(KEY_Z, frame_fire);
-    const int run_start = frame_fire + 79;
+    const int run_start = start_centred_stage(game);
     game.press(KEY_Z, run_start + 10);
     game.mouse(run_start + 20, 280, 200);
     game.hold(KEY_RIGHT, run_start + 30, run_start + 40);

@@ -206,6 +206,16 @@ inline void go_to_stage_select(ScriptedGame &game) {
     game.press(KEY_Z, TITLE_SHOT_PASS);
 }
 
+// From a fresh start into a run of the centred stage (stage 1): the stage select's
+// frame shot from under it. Answers the pass in which the run starts.
+inline int start_centred_stage(ScriptedGame &game) {
+    go_to_stage_select(game);
+    const int frame_fire = SELECT_READY_PASS + 2;
+    game.mouse(SELECT_READY_PASS, 300, 300); // paddle under the frame
+    game.press(KEY_Z, frame_fire);
+    return frame_fire + 79;
+}
+
 // A shot fired in pass `fire` stands at this y after pass p.
 constexpr int shot_y_after(int fire, int p) {
     return 420 - 4 * (p - fire + 1);
