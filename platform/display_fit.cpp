@@ -32,7 +32,8 @@ int fitting_scale(int asked, int usable_w, int usable_h) {
     using kit::screen_w;
     if (usable_w <= 0 || usable_h <= 0) return asked;
     int k = asked;
-    while (k > DISPLAY_SCALE_MIN && (long(screen_w) * k > usable_w || long(screen_h) * k > usable_h))
+    while (k > DISPLAY_SCALE_MIN &&
+           (long(screen_w) * k > usable_w || long(screen_h) * k > usable_h))
         --k;
     return k;
 }

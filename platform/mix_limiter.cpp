@@ -34,7 +34,8 @@ void limit_mix(MixLimiter &limiter, const int16_t *music, int16_t *io, int frame
             right += music[2 * i + 1];
         }
         int32_t peak = std::max(std::abs(left), std::abs(right));
-        if (float(peak) * limiter.gain > float(mix_ceiling)) limiter.gain = float(mix_ceiling) / float(peak);
+        if (float(peak) * limiter.gain > float(mix_ceiling))
+            limiter.gain = float(mix_ceiling) / float(peak);
         if (limiter.gain >= 1.0f) {
             io[2 * i] = to_sample(float(left));
             io[2 * i + 1] = to_sample(float(right));

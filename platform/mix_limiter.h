@@ -20,8 +20,8 @@ constexpr int mix_headroom = 4;
 constexpr int mix_ceiling = 32000;
 
 struct MixLimiter {
-    float gain = 1.0f;  // 1 when nothing is being limited
-    float release = 0;  // the share of the way back to 1 taken each frame
+    float gain = 1.0f; // 1 when nothing is being limited
+    float release = 0; // the share of the way back to 1 taken each frame
 };
 
 // A limiter that lets go over `release_seconds` at `rate` frames a second.

@@ -56,7 +56,7 @@ void draw_lock_mark(int x, int y) {
     draw_box(x + 34, y + 7, x + 66, y + 44, gold, 0);
     draw_box(x + 43, y + 12, x + 57, y + 26, gold, 0); // the shackle, two pixels thick
     draw_box(x + 44, y + 13, x + 56, y + 26, gold, 0);
-    draw_box(x + 40, y + 23, x + 60, y + 39, gold, 1); // the body
+    draw_box(x + 40, y + 23, x + 60, y + 39, gold, 1);  // the body
     draw_box(x + 49, y + 27, x + 51, y + 34, plate, 1); // the keyhole
 }
 

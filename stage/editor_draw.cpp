@@ -54,7 +54,8 @@ namespace {
 struct ToolFace {
     int x1, y1, x2, y2;
 };
-constexpr ToolFace TOOL_FACES[3] = {{450, 375, 501, 401}, {550, 325, 626, 351}, {550, 375, 601, 401}};
+constexpr ToolFace TOOL_FACES[3] = {
+    {450, 375, 501, 401}, {550, 325, 626, 351}, {550, 375, 601, 401}};
 
 } // namespace
 
@@ -72,6 +73,5 @@ void draw_active_tool_mark() {
 
 // The paddle half-width as a number, beside its label and left of the + and -.
 void draw_half_width_number() {
-    draw_text_format(513, 455, make_color(255, 226, 74), "%d",
-                     stages.user_stage_buffer.half_width);
+    draw_text_format(513, 455, make_color(255, 226, 74), "%d", stages.user_stage_buffer.half_width);
 }

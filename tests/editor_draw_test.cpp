@@ -174,7 +174,8 @@ TEST_F(EditorDrawTest, TheActiveToolIsRingedAndTheOthersAreNot) {
         SCOPED_TRACE(c.tool);
         fresh_game();
         uint32_t corner = 0;
-        run({rest()}, [&] { editor_state.editor_tool = c.tool; },
+        run(
+            {rest()}, [&] { editor_state.editor_tool = c.tool; },
             [&](int) { corner = headless_pixel(c.x1 - 2, c.y1 - 2); });
         std::vector<LogEntry> boxes = headless_log_of(LogKind::box);
         ASSERT_FALSE(boxes.empty());

@@ -74,11 +74,11 @@ TEST(DisplayFit, TooLargeAScaleIsLoweredToTheLargestThatFits) {
     } cases[] = {
         {3, 1920, 1080, 2}, // 1920x1440 is too tall
         {3, 1920, 1440, 3}, // exactly the display
-        {2, 1920, 1080, 2}, {4, 2560, 1440, 3}, {6, 3840, 2160, 4},
-        {4, 3840, 1080, 2}, // a wide but low display: the height decides
-        {3, 1280, 2000, 2}, // a tall narrow one: the width decides
-        {1, 800, 600, 1},   {2, 639, 479, 1}, // nothing fits: the smallest window
-        {5, 0, 0, 5},       {5, -1, 900, 5},  // size unknown
+        {2, 1920, 1080, 2}, {4, 2560, 1440, 3},
+        {6, 3840, 2160, 4}, {4, 3840, 1080, 2}, // a wide but low display: the height decides
+        {3, 1280, 2000, 2},                     // a tall narrow one: the width decides
+        {1, 800, 600, 1},   {2, 639, 479, 1},   // nothing fits: the smallest window
+        {5, 0, 0, 5},       {5, -1, 900, 5},    // size unknown
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.asked << " on " << c.usable_w << "x" << c.usable_h);

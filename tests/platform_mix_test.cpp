@@ -47,8 +47,14 @@ TEST(MixLimiter, BelowTheCeilingEverythingPassesUnchanged) {
         int music, effects; // effects as they lie in the mixer's stream, lowered
         int out;
     } cases[] = {
-        {0, 0, 0},          {1000, 0, 1000},     {-20000, 0, -20000}, {0, 2500, 10000},
-        {12000, 5000, 32000}, {-12000, -5000, -32000}, {20000, -7000, -8000}, {31999, 0, 31999},
+        {0, 0, 0},
+        {1000, 0, 1000},
+        {-20000, 0, -20000},
+        {0, 2500, 10000},
+        {12000, 5000, 32000},
+        {-12000, -5000, -32000},
+        {20000, -7000, -8000},
+        {31999, 0, 31999},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.music << " + " << c.effects);
@@ -137,8 +143,8 @@ std::vector<uint8_t> chord_midi() {
     for (int note : {55, 60, 64, 67})
         add({0x00, 0x80, note, 0});
     add({0x00, 0xFF, 0x2F, 0x00});
-    std::vector<uint8_t> b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k',
-                              0, 0, 0, uint8_t(track.size())};
+    std::vector<uint8_t> b = {'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
+                              1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
     for (uint8_t byte : track)
         b.push_back(byte);
     return b;

@@ -197,8 +197,8 @@ TEST_F(RealWindow, AScaleTooLargeForTheDisplayIsLoweredAndRemembered) {
     ASSERT_EQ(kit_init(), 0);
     window = wait_until_shown();
     ASSERT_NE(window, 0u);
-    const int want = fitting_scale(6, DisplayWidth(x, DefaultScreen(x)),
-                                   DisplayHeight(x, DefaultScreen(x)));
+    const int want =
+        fitting_scale(6, DisplayWidth(x, DefaultScreen(x)), DisplayHeight(x, DefaultScreen(x)));
     ASSERT_LT(want, 6) << "the test display is too large to show the fitting";
     EXPECT_EQ(display_choice().scale, want);
     XWindowAttributes a;

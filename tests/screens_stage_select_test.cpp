@@ -518,5 +518,5 @@ TEST(ScreensStageSelect, LockedStagesShowALockOnTheStrip) {
         if (log[i].kind == LogKind::box && log[i].x == 380 + 34 && lock == 0) lock = i;
     }
     EXPECT_GT(lock, icon);
-    EXPECT_EQ(headless_pixel(380 + 50, 60 + 30), 0xFFFFC62Eu); // the padlock's gold body
+    EXPECT_EQ(headless_pixel(380 + 45, 60 + 36), 0xFFFFC62Eu); // the padlock's gold body
 }
