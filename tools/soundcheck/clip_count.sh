@@ -13,7 +13,8 @@ raw="${1:-$(mktemp /tmp/zoruteka-mix-XXXXXX.raw)}"
 export SDL_AUDIODRIVER=disk
 export SDL_DISKAUDIOFILE="$raw"
 source "$here/../../tests/replays/record/common.sh"
-start_game "$work/throwaway.zrp"
+make_save "$work/save.pack" 15 1 # stage 1 open, 15 balls: no first-start box
+start_game "$work/throwaway.zrp" "$work/save.pack"
 to_stage_select
 start_centred_stage
 wait_for 3 # back on the stage select
