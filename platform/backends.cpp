@@ -8,8 +8,8 @@ namespace kit {
 namespace {
 
 Backends sdl_set() {
-    return Backends{false,         &sdl_life(),   &sdl_video(), &sdl_audio(),
-                    &sdl_input(),  &sdl_clock(),  &sdl_boxes(), &disk_files()};
+    return Backends{false,        &sdl_life(),  &sdl_video(), &sdl_audio(),
+                    &sdl_input(), &sdl_clock(), &sdl_boxes(), &disk_files()};
 }
 
 Backends headless_set() {

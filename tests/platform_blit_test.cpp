@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/video/blit.h"
-#include "platform/video/video.h"
 #include "platform/video/tiles.h"
+#include "platform/video/video.h"
 #include "play/ball_pool.h"
 #include "play/grid_pass.h"
 #include "play/run_state.h"

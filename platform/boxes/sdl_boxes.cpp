@@ -97,4 +97,3 @@ BoxBackend &sdl_boxes() {
 }
 
 } // namespace kit
-

@@ -7,10 +7,10 @@
 
 #include "platform/audio/audio.h"
 #include "platform/backends.h"
+#include "platform/clock/random.h"
 #include "platform/headless/headless_state.h"
 #include "platform/life/life.h"
 #include "platform/replay.h"
-#include "platform/clock/random.h"
 #include "platform/video/picture_decode.h"
 #include "platform/video/tiles.h"
 #include "platform/video/video.h"

@@ -15,8 +15,8 @@
 #include "platform/clock/random.h"
 #include "platform/platform.h"
 #include "platform/replay.h"
-#include "platform/replay/replay_hooks.h"
 #include "platform/replay/replay_format.h"
+#include "platform/replay/replay_hooks.h"
 
 using namespace replay;
 

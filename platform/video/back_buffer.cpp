@@ -4,10 +4,10 @@
 // pixel they cover is mixed as colour * a + old * (255 - a), rounded.
 #include <algorithm>
 
-#include "platform/platform.h"
 #include "platform/headless/headless_state.h"
-#include "platform/video/video.h"
+#include "platform/platform.h"
 #include "platform/video/tiles.h"
+#include "platform/video/video.h"
 
 namespace kit {
 

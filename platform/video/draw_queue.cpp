@@ -17,10 +17,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/video/blit.h"
 #include "platform/headless/headless_state.h"
-#include "platform/video/video.h"
+#include "platform/video/blit.h"
 #include "platform/video/tiles.h"
+#include "platform/video/video.h"
 
 namespace kit {
 

@@ -25,14 +25,14 @@
 #include <string>
 
 #include "assets/asset_file.h"
-#include "platform/video/blit.h"
 #include "platform/backends.h"
-#include "platform/video/picture_decode.h"
-#include "platform/platform.h"
 #include "platform/headless/headless_state.h"
-#include "platform/video/video.h"
+#include "platform/platform.h"
+#include "platform/video/blit.h"
+#include "platform/video/picture_decode.h"
 #include "platform/video/png_codec.h"
 #include "platform/video/tiles.h"
+#include "platform/video/video.h"
 
 namespace kit {
 
@@ -412,8 +412,8 @@ ImageHandle VideoBackend::load_image(const char *path) {
     return load_image_now(path);
 }
 
-int VideoBackend::load_tile_sheet(const char *path, int pieces, int columns, int rows, int w,
-                                  int h, ImageHandle *handles) {
+int VideoBackend::load_tile_sheet(const char *path, int pieces, int columns, int rows, int w, int h,
+                                  ImageHandle *handles) {
     return load_tile_sheet_now(path, pieces, columns, rows, w, h, handles);
 }
 

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/platform.h"
 #include "platform/headless/headless_state.h"
-#include "platform/video/video.h"
+#include "platform/platform.h"
 #include "platform/video/tiles.h"
+#include "platform/video/video.h"
 
 namespace kit {
 
