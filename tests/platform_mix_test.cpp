@@ -9,15 +9,10 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/midi_sequence.h"
-#include "platform/mix_limiter.h"
-#include "platform/platform_internal.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/midi_sequence.h"
+#include "platform/audio/mix_limiter.h"
 #include "tests/test_support.h"
-
-namespace kit {
-bool open_audio();
-void close_audio();
-} // namespace kit
 
 using namespace kit;
 
