@@ -27,7 +27,7 @@ deb=$1
 
 echo "== lintian $(basename "$deb")"
 status=0
-"$lintian" --fail-on error,warning --display-info --no-tag-display-limit "$deb" \
+"$lintian" --fail-on error,warning --display-info --tag-display-limit 0 "$deb" \
     > "$top/lintian.txt" 2>&1 || status=$?
 cat "$top/lintian.txt"
 [ "$status" = 0 ] || fail "lintian reports errors or warnings"
