@@ -17,6 +17,10 @@ namespace kit {
 
 namespace {
 
+// A log nobody clears stops growing here: the oldest half goes, the latest stays
+// (what tests look at). Some hundred megabytes, many thousand passes of drawing.
+constexpr size_t default_log_limit = size_t(1) << 20;
+
 struct HeadlessState {
     bool active = false;
     bool log_on = true;
@@ -32,6 +36,7 @@ struct HeadlessState {
     bool cursor_visible = true;
     bool skip_drawing = false;
     std::vector<LogEntry> log;
+    size_t log_limit = default_log_limit;
 };
 
 HeadlessState hs;
@@ -52,6 +57,8 @@ bool drawing_skipped() {
 }
 void log_entry(LogEntry entry) {
     entry.pass = hs.pass;
+    if (hs.log.size() >= hs.log_limit)
+        hs.log.erase(hs.log.begin(), hs.log.begin() + long(hs.log.size() - hs.log_limit / 2));
     hs.log.push_back(std::move(entry));
 }
 const HeadlessInput &headless_input() {
@@ -146,6 +153,9 @@ void headless_use_instance_lock(bool use) {
 
 void headless_set_log_enabled(bool on) {
     hs.log_on = on;
+}
+void headless_set_log_limit(size_t entries) {
+    hs.log_limit = entries < 2 ? 2 : entries;
 }
 
 const std::vector<LogEntry> &headless_log() {

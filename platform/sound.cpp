@@ -23,10 +23,12 @@
 #include <alsa/asoundlib.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <thread>
 
 #include "assets/asset_file.h"
+#include "platform/asset_budget.h"
 #include "platform/midi_sequence.h"
 #include "platform/music_synth.h"
 #include "platform/platform.h"
@@ -238,9 +240,12 @@ namespace {
 SoundHandle load_sound_now(const char *path, int voices) {
     if (!path || sound_count >= max_sounds) return -1;
     std::vector<uint8_t> bytes;
-    if (!read_asset_bytes(path, bytes) || bytes.empty()) return -1;
+    if (!read_asset_within(path, largest_sound_file, bytes) || bytes.empty()) return -1;
+    if (!sound_within_budget(path, bytes)) return -1;
     int passes = wav_passes(bytes);
     if (passes < 0) return -1;
+    if (passes > longest_sound_seconds * 60)
+        return over_budget(path, "longer than the longest sound"), -1;
     SoundSlot s;
     s.used = true;
     s.path = path;
@@ -259,7 +264,13 @@ SoundHandle load_sound_now(const char *path, int voices) {
 } // namespace
 
 SoundHandle load_sound(const char *path, int voices, int) {
-    return replay_load(load_sound_now(path, voices), nullptr, 0);
+    SoundHandle h = -1;
+    try {
+        h = load_sound_now(path, voices);
+    } catch (const std::bad_alloc &) {
+        h = -1; // a load that runs out of memory fails like any other
+    }
+    return replay_load(h, nullptr, 0);
 }
 
 int play_sound(SoundHandle sound, int, int) {
@@ -307,9 +318,13 @@ namespace {
 MusicHandle load_music_now(const char *path) {
     if (!path || music_count >= max_music) return -1;
     std::vector<uint8_t> bytes;
-    if (!read_asset_bytes(path, bytes)) return -1;
+    if (!read_asset_within(path, largest_music_file, bytes)) return -1;
     MusicSlot m;
-    if (!read_midi_sequence(bytes.data(), bytes.size(), m.sequence)) return -1;
+    bool over = false;
+    if (!read_midi_sequence(bytes.data(), bytes.size(), m.sequence, &over)) {
+        if (over) over_budget(path, "more notes than a music may hold");
+        return -1;
+    }
     m.used = true;
     m.path = path;
     musics[music_count] = std::move(m);
@@ -319,7 +334,13 @@ MusicHandle load_music_now(const char *path) {
 } // namespace
 
 MusicHandle load_music(const char *path) {
-    return replay_load(load_music_now(path), nullptr, 0);
+    MusicHandle h = -1;
+    try {
+        h = load_music_now(path);
+    } catch (const std::bad_alloc &) {
+        h = -1;
+    }
+    return replay_load(h, nullptr, 0);
 }
 
 int play_music(MusicHandle music, int play_type) {
