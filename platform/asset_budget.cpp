@@ -12,6 +12,7 @@ namespace kit {
 namespace {
 
 uint64_t picture_bytes_charged = 0;
+std::string last_refusal;
 
 uint32_t le32(const uint8_t *p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -28,8 +29,12 @@ uint64_t picture_cost(int w, int h, bool companion) {
 } // namespace
 
 bool over_budget(const char *path, const char *what) {
-    std::fprintf(stderr, "ゾルテカ: %s not loaded: %s\n", path ? path : "?", what);
+    last_refusal = std::string(path ? path : "?") + ": " + what;
     return false;
+}
+
+const std::string &last_budget_refusal() {
+    return last_refusal;
 }
 
 bool read_asset_within(const char *path, size_t max_bytes, std::vector<uint8_t> &bytes) {

@@ -1,10 +1,12 @@
 // What one asset may cost at most. The game's own content stays far inside every
 // budget; a file over one (well formed, but minutes of loading or gigabytes of
-// memory) loads as -1 with one line on stderr, as a damaged file does.
+// memory) loads as -1, as a damaged file does, and the game's start-up says so in
+// its one line per asset it goes on without.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kit {
@@ -31,21 +33,23 @@ constexpr size_t largest_picture_file = size_t(32) << 20;
 // All decoded pictures together (pixels at 4 bytes, a companion's too).
 constexpr uint64_t picture_budget_bytes = uint64_t(160) << 20;
 
-// Prints the one line for an asset over its budget and answers false.
+// Notes why an asset was refused (the path and the budget it is over) and answers false.
 bool over_budget(const char *path, const char *what);
+// The last refusal noted, "" before any.
+const std::string &last_budget_refusal();
 
-// Reads a whole asset of at most `max_bytes`; a larger one is refused (one line)
+// Reads a whole asset of at most `max_bytes`; a larger one is refused
 // before it is read. False as read_asset_bytes, or when over.
 bool read_asset_within(const char *path, size_t max_bytes, std::vector<uint8_t> &bytes);
 
 // The audio a WAV holds, in seconds, from its header (format and data chunks);
 // -1 when the header cannot tell (the WAV reader then judges the file).
 double wav_seconds(const std::vector<uint8_t> &wav);
-// Whether a WAV is within the sound budget (one line when not).
+// Whether a WAV is within the sound budget .
 bool sound_within_budget(const char *path, const std::vector<uint8_t> &wav);
 
 // Whether a picture of w by h pixels (and a companion of as many) still fits the
-// pictures' budget (one line when not); charge it once the picture is taken.
+// pictures' budget ; charge it once the picture is taken.
 bool picture_within_budget(const char *path, int w, int h, bool companion);
 void charge_picture_budget(int w, int h, bool companion);
 void reset_picture_budget();

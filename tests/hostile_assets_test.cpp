@@ -1,6 +1,7 @@
 // Assets that pass every check of their format but would cost minutes or
 // gigabytes: each kind has a budget the game's own content never comes near, and
-// a file over it loads as -1 with one line on stderr.
+// a file over it loads as -1, silently as a damaged file does (the game's start-up
+// then prints its one line for it), and the refusal names the budget.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -71,17 +72,17 @@ std::vector<uint8_t> midi(size_t notes, uint32_t ticks_apart) {
 
 struct Loaded {
     int handle;
-    std::string said;
+    std::string said;    // on stderr
+    std::string refusal; // the budget's note
 };
 
 Loaded load_with(const std::function<int()> &load) {
+    kit::over_budget("", "");
     testing::internal::CaptureStderr();
     int handle = load();
-    return {handle, testing::internal::GetCapturedStderr()};
-}
-
-int lines(const std::string &s) {
-    return int(std::count(s.begin(), s.end(), '\n'));
+    std::string said = testing::internal::GetCapturedStderr();
+    std::string refusal = kit::last_budget_refusal();
+    return {handle, said, refusal == ": " ? "" : refusal};
 }
 
 class HostileAssets : public testing::Test {
@@ -114,13 +115,13 @@ TEST_F(HostileAssets, ASoundOverItsBudgetLoadsAsMinusOneWithOneLine) {
         SCOPED_TRACE(c.name);
         std::string path = put(c.name, c.bytes);
         Loaded l = load_with([&] { return load_sound(path.c_str(), 3, 0); });
+        EXPECT_EQ(l.said, "");
         if (c.loads) {
             EXPECT_GE(l.handle, 0);
-            EXPECT_EQ(l.said, "");
+            EXPECT_EQ(l.refusal, "");
         } else {
             EXPECT_EQ(l.handle, -1);
-            EXPECT_EQ(lines(l.said), 1) << l.said;
-            EXPECT_NE(l.said.find(path), std::string::npos) << l.said;
+            EXPECT_EQ(l.refusal.rfind(path + ": ", 0), 0u) << l.refusal;
         }
     }
 }
@@ -144,12 +145,13 @@ TEST_F(HostileAssets, AMusicOverItsBudgetLoadsAsMinusOneWithOneLine) {
         SCOPED_TRACE(c.name);
         std::string path = put(c.name, c.bytes);
         Loaded l = load_with([&] { return load_music(path.c_str()); });
+        EXPECT_EQ(l.said, "");
         if (c.loads) {
             EXPECT_GE(l.handle, 0);
-            EXPECT_EQ(l.said, "");
+            EXPECT_EQ(l.refusal, "");
         } else {
             EXPECT_EQ(l.handle, -1);
-            EXPECT_EQ(lines(l.said), 1) << l.said;
+            EXPECT_EQ(l.refusal.rfind(path + ": ", 0), 0u) << l.refusal;
         }
     }
 }
@@ -166,7 +168,7 @@ TEST_F(HostileAssets, AllPicturesTogetherStayWithinTheirBudget) {
         EXPECT_GE(load_image("プログラム\\protect\\big.png", 0), 0) << i;
     Loaded over = load_with([] { return load_image("プログラム\\protect\\big.png", 0); });
     EXPECT_EQ(over.handle, -1);
-    EXPECT_EQ(lines(over.said), 1) << over.said;
+    EXPECT_NE(over.refusal.find("big.png"), std::string::npos) << over.refusal;
     // A small one still fits beside them, and a fresh start has the whole budget.
     std::vector<uint32_t> small(64 * 64, 0xFF102030u);
     ASSERT_TRUE(write_png_file((folder.data() / "protect" / "small.png").c_str(), 64, 64,
