@@ -46,9 +46,9 @@ bool write_file_safely(const std::string &path, const void *data, size_t size, b
     // off) leaves at most this one file, which the next write replaces.
     std::string temp = path + ".tmp";
     unlink(temp.c_str()); // a stale file, pipe or link: removed, never opened
-    int fd = open(temp.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                  0666);
+    int fd =
+        open(temp.c_str(),
+             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return false;
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && write_all(fd, data, size);

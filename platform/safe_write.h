@@ -15,8 +15,7 @@
 // exists and is not a regular file is left alone and the write fails. `durable`
 // also waits for the disk (the player's save; not for a replay flushed every few
 // seconds). Answers false on any failure, leaving `path` as it was.
-bool write_file_safely(const std::string &path, const void *data, size_t size,
-                       bool durable = true);
+bool write_file_safely(const std::string &path, const void *data, size_t size, bool durable = true);
 
 // Whether `path` names nothing yet or a regular file: what write_file_safely may replace.
 bool writable_as_file(const std::string &path);

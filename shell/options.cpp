@@ -41,17 +41,17 @@ bool take_smooth(const char *) {
     return true;
 }
 
+// Why the last take refused its value, told on the usage line.
+std::string refusal;
+
 bool take_record(const char *file) {
     if (replay_record(file)) return true;
-    std::fprintf(stderr, "zoruteka: cannot record into %s: %s\n", file,
-                 replay_record_refusal().c_str());
+    refusal = replay_record_refusal();
     return false;
 }
 
 bool take_replay(const char *file) {
-    std::string error;
-    if (replay_play(file, error)) return true;
-    std::fprintf(stderr, "zoruteka: %s: %s\n", file, error.c_str());
+    if (replay_play(file, refusal)) return true;
     return false;
 }
 
@@ -166,11 +166,14 @@ bool read_options(int argc, const char *const *argv, const CommandOption *option
         }
         given.push_back({o, value});
     }
-    for (const Given &g : given)
+    for (const Given &g : given) {
+        refusal.clear();
         if (!g.option->take(g.value))
             return usage_error(std::string("option '") + g.option->name + "' cannot use '" +
-                                   (g.value ? g.value : "") + "'",
+                                   (g.value ? g.value : "") + "'" +
+                                   (refusal.empty() ? "" : ": " + refusal),
                                options, count, exit_code, err);
+    }
     if (help_asked) {
         print_help(options, count, out);
         return false;

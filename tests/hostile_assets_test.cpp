@@ -62,8 +62,8 @@ std::vector<uint8_t> midi(size_t notes, uint32_t ticks_apart) {
     }
     vlq(0);
     track.insert(track.end(), {0xFF, 0x2F, 0x00});
-    std::vector<uint8_t> b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
-                              'M', 'T', 'r', 'k'};
+    std::vector<uint8_t> b = {'M', 'T', 'h', 'd',  0,    0,   0,   6,   0,
+                              0,   0,   1,   0x01, 0xE0, 'M', 'T', 'r', 'k'};
     uint32_t len = uint32_t(track.size());
     b.insert(b.end(), {uint8_t(len >> 24), uint8_t(len >> 16), uint8_t(len >> 8), uint8_t(len)});
     b.insert(b.end(), track.begin(), track.end());

@@ -62,7 +62,9 @@ const Writer writers[] = {
          return write_game_file("プログラム\\save.pack", words.data(), words.size() * 4);
      }},
     {"display settings",
-     [](const fs::path &p) { return write_display_config(p.string(), DisplayChoice{2, false, false}); }},
+     [](const fs::path &p) {
+         return write_display_config(p.string(), DisplayChoice{2, false, false});
+     }},
     {"replay", [](const fs::path &p) { return replay::write_replay_file(p.string(), {}); }},
 };
 
@@ -267,9 +269,15 @@ TEST(Record, RefusesTheGamesOwnFilesAndAnythingButARegularFile) {
     make_fifo(pipe);
     fs::create_directory(folder.dir / "dir.zrp");
     const char *refused[] = {
-        "プログラム/save.pack", "プログラム/su01.pack", "./プログラム/../プログラム/SAVE.PACK",
-        "プログラム/L11.dat",   "プログラム/protect.pack", "プログラム/protect/title.png",
-        "elsewhere.pack",       "pipe.zrp", "dir.zrp",
+        "プログラム/save.pack",
+        "プログラム/su01.pack",
+        "./プログラム/../プログラム/SAVE.PACK",
+        "プログラム/L11.dat",
+        "プログラム/protect.pack",
+        "プログラム/protect/title.png",
+        "elsewhere.pack",
+        "pipe.zrp",
+        "dir.zrp",
     };
     for (const char *path : refused) {
         EXPECT_FALSE(replay_record(path)) << path;
@@ -329,8 +337,8 @@ TEST(ReplayTool, FoldersOfRunsNoLongerAliveAreRemovedAtTheNextStart) {
 
     fs::path made = copy_game_folder(fs::path(ZORUTEKA_SOURCE_DIR) / "tests" / "replays");
     ASSERT_FALSE(made.empty());
-    EXPECT_EQ(made.filename().string().rfind("zoruteka-replay-" + std::to_string(getpid()) + "-", 0),
-              0u);
+    EXPECT_EQ(
+        made.filename().string().rfind("zoruteka-replay-" + std::to_string(getpid()) + "-", 0), 0u);
     fs::remove_all(made);
 }
 

@@ -42,8 +42,7 @@ bool recorded_passes_beyond(const fs::path &file, int passes) {
     for (int tries = 0; tries < 600; ++tries) {
         replay::ReplayFile f;
         std::string error;
-        if (replay::read_replay_file(file.string(), f, error) && f.pass_count > passes)
-            return true;
+        if (replay::read_replay_file(file.string(), f, error) && f.pass_count > passes) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;

@@ -85,6 +85,11 @@ TEST(CommandLine, UsageErrorsPrintALineAndTheHelpAndEndWithTwo) {
          "zoruteka: options '--record' and '--replay' cannot go together"},
         {{"--replay", "/nonexistent/b", "--scale", "2", "--record", "/nonexistent/a"},
          "zoruteka: options '--replay' and '--record' cannot go together"},
+        // Only a regular file is recorded into or replayed, and the line says why.
+        {{"--replay", "/"},
+         "zoruteka: option '--replay' cannot use '/': cannot read /: not a "
+         "regular file"},
+        {{"--record", "/"}, "zoruteka: option '--record' cannot use '/': not a regular file"},
     };
     for (const Case &c : cases) {
         Outcome o = read(c.args);

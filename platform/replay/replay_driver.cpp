@@ -6,8 +6,8 @@
 // writes down only the answers that differ from the guess; a playback gives the
 // guess wherever the pass lists nothing, so both sides must update their guesses
 // in exactly the same way.
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>

@@ -129,9 +129,9 @@ int remove_stale_game_folders() {
 
 fs::path copy_game_folder(const fs::path &game_data) {
     std::random_device rd;
-    fs::path dir = fs::temp_directory_path() / (std::string(folder_prefix) +
-                                                std::to_string(getpid()) + "-" +
-                                                std::to_string(rd()) + std::to_string(rd()));
+    fs::path dir =
+        fs::temp_directory_path() / (std::string(folder_prefix) + std::to_string(getpid()) + "-" +
+                                     std::to_string(rd()) + std::to_string(rd()));
     std::error_code ec;
     fs::create_directories(dir / "プログラム", ec);
     if (ec) return {};
@@ -154,8 +154,7 @@ bool write_player_file(const fs::path &saves, const ReplayReport::File &f, std::
     for (const char *name : player_files)
         if (f.name == std::string("プログラム\\") + name) {
             fs::path to = saves / name;
-            if (write_file_safely(to.string(), f.bytes.data(), f.bytes.size(), false))
-                return true;
+            if (write_file_safely(to.string(), f.bytes.data(), f.bytes.size(), false)) return true;
             error = "cannot write " + to.string();
             return false;
         }
