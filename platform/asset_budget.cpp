@@ -39,16 +39,16 @@ const std::string &last_budget_refusal() {
 
 bool read_asset_within(const char *path, size_t max_bytes, std::vector<uint8_t> &bytes) {
     bytes.clear();
-    int handle = open_asset_file(path);
-    if (handle < 0) return false;
-    seek_asset_file(handle, 0, 2);
-    int64_t size = tell_asset_file(handle);
-    if (size > int64_t(max_bytes)) {
-        close_asset_file(handle);
+    bool too_large = false;
+    int handle = open_asset_file_within(path, max_bytes, too_large);
+    if (handle < 0) {
+        if (!too_large) return false;
         char what[96];
         std::snprintf(what, sizeof what, "larger than %zu bytes", max_bytes);
         return over_budget(path, what);
     }
+    seek_asset_file(handle, 0, 2);
+    int64_t size = tell_asset_file(handle);
     seek_asset_file(handle, 0, 0);
     bool ok = true;
     try {

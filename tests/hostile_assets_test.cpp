@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "assets/archive_writer.h"
+#include "assets/asset_file.h"
 #include "platform/asset_budget.h"
 #include "platform/platform.h"
 #include "tests/test_support.h"
@@ -176,4 +178,35 @@ TEST_F(HostileAssets, AllPicturesTogetherStayWithinTheirBudget) {
     EXPECT_GE(load_image("プログラム\\protect\\small.png", 0), 0);
     fresh_game();
     EXPECT_GE(load_image("プログラム\\protect\\big.png", 0), 0);
+}
+
+TEST_F(HostileAssets, AnArchivedAssetOverItsBudgetIsRefusedOnItsRecordedSize) {
+    // A compressed member of 40 MB that packs into a few kilobytes: refused by the
+    // size its record gives, without unpacking it.
+    std::vector<uint8_t> music = midi(10, 10);
+    music.resize(size_t(40) << 20, 0);
+    std::string error;
+    std::vector<PackEntry> entries(1);
+    entries[0].path = "title.mid";
+    entries[0].bytes = std::move(music);
+    std::vector<uint8_t> archive = build_archive(entries, PackOptions{}, error);
+    ASSERT_FALSE(archive.empty()) << error;
+    EXPECT_LT(archive.size(), size_t(1) << 20);
+    write_bytes(folder.data() / "protect.pack", archive);
+    fs::remove_all(folder.data() / "protect");
+    close_all_asset_files();
+    set_archive_extension("pack");
+
+    bool too_large = false;
+    EXPECT_EQ(open_asset_file_within("プログラム\\protect\\title.mid", 1 << 20, too_large), -1);
+    EXPECT_TRUE(too_large);
+    Loaded l = load_with([] { return load_music("プログラム\\protect\\title.mid"); });
+    EXPECT_EQ(l.handle, -1);
+    EXPECT_NE(l.refusal.find("larger than"), std::string::npos) << l.refusal;
+    // The same member within a larger limit opens.
+    int handle = open_asset_file_within("プログラム\\protect\\title.mid", 64 << 20, too_large);
+    EXPECT_GE(handle, 0);
+    EXPECT_FALSE(too_large);
+    close_asset_file(handle);
+    close_all_asset_files();
 }

@@ -21,6 +21,6 @@ for kind in own midi wav png all; do
         /usr/bin/time -v sh -c 'PROBE_T0=$(date +%s%N) LD_PRELOAD='"$probe"' exec ./zoruteka' 2>&1 || true)
   first=$(printf '%s\n' "$out" | sed -n 's/^first-present-ms //p')
   peak=$(printf '%s\n' "$out" | sed -n 's/.*Maximum resident set size (kbytes): //p')
-  refused=$(printf '%s\n' "$out" | grep -c 'not loaded' || true)
+  refused=$(printf '%s\n' "$out" | grep -c 'cannot load' || true)
   printf '%-5s first pass %8s ms  peak %7s kB  assets refused %s\n' "$kind" "$first" "$peak" "$refused"
 done
