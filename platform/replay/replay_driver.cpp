@@ -1,5 +1,5 @@
-// Recording and playing back replays: the hooks every answering kit operation
-// passes its answer through (platform_internal.h), and the checkpoints.
+// Recording and playing back replays: the session, the hooks the wrapping backends
+// pass each answer through (replay_hooks.h, replay_backends.cpp), and the checkpoints.
 //
 // Both directions keep the same guesses of what the next answer will be (the last
 // key snapshot, the last mouse position, the last clock reading...). A recording
@@ -14,10 +14,12 @@
 #include <map>
 #include <memory>
 
+#include "platform/backends.h"
+#include "platform/clock/random.h"
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
 #include "platform/replay.h"
 #include "platform/replay/replay_format.h"
+#include "platform/replay/replay_hooks.h"
 #include "platform/safe_write.h"
 
 using namespace replay;
@@ -314,6 +316,7 @@ void replay_set_checkpoint_observer(std::function<void(int, bool)> observer) {
 
 void replay_set_input_override(ReplayInputOverride override_with) {
     input_override = override_with;
+    kit::choose_backends();
 }
 
 void replay_set_flush_interval(int ms) {
@@ -352,6 +355,7 @@ bool replay_record(const char *path) {
     session.path = path;
     session.writer = std::make_unique<PassWriter>(session.file);
     session.last_flush = std::chrono::steady_clock::now();
+    kit::choose_backends();
     return true;
 }
 
@@ -371,6 +375,7 @@ bool replay_play(const char *path, std::string &error) {
         session.report.files.push_back({f.name, f.present, false, f.bytes});
     for (const char *name : user_files)
         if (!virtual_file(name)) session.report.files.push_back({name, false, false, {}});
+    kit::choose_backends();
     return true;
 }
 
@@ -384,6 +389,7 @@ bool replay_playing() {
 void replay_stop() {
     release_stop_signals();
     session = Session{};
+    kit::choose_backends();
 }
 
 const ReplayReport &replay_report() {
@@ -393,6 +399,10 @@ const ReplayReport &replay_report() {
 // ---- The hooks ----
 
 namespace kit {
+
+bool replay_wraps() {
+    return session.mode != Mode::off || input_override != nullptr;
+}
 
 bool replay_active() {
     return session.mode != Mode::off;
@@ -518,7 +528,7 @@ int replay_sound_playing(int sound, int real) {
     return answer;
 }
 
-bool replay_message_box(const char *caption, const char *text) {
+bool replay_message_box(const char *caption, const char *text, bool headless) {
     if (!replay_active()) return true;
     std::string whole = std::string(caption) + "\n" + text;
     uint64_t hash = content_hash(whole.data(), whole.size());
@@ -533,7 +543,7 @@ bool replay_message_box(const char *caption, const char *text) {
         note("a box the recording did not show: " + whole);
     else if (a->hash != hash)
         note("a box with another text than the recording's: " + whole);
-    if (!headless()) std::printf("(replay) box: %s: %s\n", caption, text);
+    if (!headless) std::printf("(replay) box: %s: %s\n", caption, text);
     return false;
 }
 
@@ -649,10 +659,10 @@ void replay_wrote_file(const char *game_path, const void *data, size_t size, boo
     take(FILE_WRITE, &a);
 }
 
-void replay_kit_started() {
+void replay_kit_started(bool headless) {
     if (recording()) {
         catch_stop_signals(); // after the window's own, which it passes the signal on to
-        session.file.driver = headless() ? DRIVER_HEADLESS : DRIVER_SDL;
+        session.file.driver = headless ? DRIVER_HEADLESS : DRIVER_SDL;
         session.file.random_state = get_random_state();
     } else if (playing()) {
         reset_random_queue();
