@@ -108,6 +108,10 @@ bool stored_member_fits(const OpenArchive &archive, const MemberRecord &m) {
     return at + m.data_size <= archive.file_size;
 }
 
+// The largest member the open under way may unpack (open_asset_file_within).
+uint64_t member_size_limit = UINT64_MAX;
+bool member_over_limit = false;
+
 // Takes the archive's reference over to the handle, or gives it back on failure.
 int open_member(int handle, int slot, const char *member_path) {
     const OpenArchive *archive = archive_at(slot);
@@ -115,7 +119,10 @@ int open_member(int handle, int slot, const char *member_path) {
     std::unique_ptr<uint8_t[]> unpacked;
     bool usable = false;
     try {
-        usable = archive && find_member(*archive, member_path, m) &&
+        usable = archive && find_member(*archive, member_path, m);
+        // Refused on its recorded size, before anything is unpacked.
+        if (usable && m.data_size > member_size_limit) member_over_limit = true;
+        usable = usable && !member_over_limit &&
                  (member_is_compressed(*archive, m) ? unpack_member(*archive, m, unpacked)
                                                     : stored_member_fits(*archive, m));
     } catch (const std::bad_alloc &) {
@@ -205,6 +212,20 @@ int open_asset_file(const char *path) {
     } catch (const std::bad_alloc &) {
         return -1; // like any asset that cannot be loaded
     }
+}
+
+int open_asset_file_within(const char *path, uint64_t max_size, bool &too_large) {
+    member_size_limit = max_size;
+    member_over_limit = false;
+    int handle = open_asset_file(path);
+    member_size_limit = UINT64_MAX;
+    too_large = member_over_limit;
+    if (handle >= 0 && files[handle].size > max_size) {
+        close_asset_file(handle);
+        too_large = true;
+        return -1;
+    }
+    return handle;
 }
 
 int open_asset_member(int archive_slot, const char *member_path) {

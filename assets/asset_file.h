@@ -33,6 +33,10 @@ int64_t tell_asset_file(int handle);
 int at_end_of_asset_file(int handle);
 int close_asset_file(int handle);
 
+// As open_asset_file, but a file larger than `max_size` bytes answers -1 with
+// `too_large` set, an archive member before it is unpacked.
+int open_asset_file_within(const char *path, uint64_t max_size, bool &too_large);
+
 // Opens a member of an archive the caller opened with open_archive (archive_table.h),
 // by its path inside the archive; the handle takes a reference of its own.
 int open_asset_member(int archive_slot, const char *member_path);

@@ -76,6 +76,9 @@ const std::vector<LogEntry> &headless_log();
 // Logging is on from headless_enable; benchmarks switch it off, as the game's own
 // driver keeps no log.
 void headless_set_log_enabled(bool on);
+// The most entries the log keeps (about a million after headless_enable): past
+// it the oldest half is dropped, so a long run nobody reads stays bounded.
+void headless_set_log_limit(size_t entries);
 void headless_clear_log();
 std::vector<LogEntry> headless_log_of(LogKind kind);
 

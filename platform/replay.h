@@ -36,8 +36,15 @@ using ReplayInputOverride = void (*)(uint8_t *keys, int *mouse_x, int *mouse_y);
 void replay_set_input_override(ReplayInputOverride input_override);
 
 // Starts recording into `path`; the player's starting files are read now.
-// Call before kit_init.
+// Call before kit_init. Refuses the game's own files
+// and anything but a regular file. The recording is written out every few seconds
+// (as a game closed there) and whole at kit_end; SIGTERM and SIGINT end the game
+// as a closed window does, the recording written first.
 bool replay_record(const char *path);
+// Why the last replay_record refused its path ("one of the game's own files"...).
+const std::string &replay_record_refusal();
+// How often a recording is written out while the game runs (2000 ms; tests).
+void replay_set_flush_interval(int ms);
 // Starts playing back `path`. Call before kit_init. False with a reason when the
 // file cannot be read.
 bool replay_play(const char *path, std::string &error);

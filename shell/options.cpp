@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/replay.h"
@@ -40,22 +41,32 @@ bool take_smooth(const char *) {
     return true;
 }
 
+// Why the last take refused its value, told on the usage line.
+std::string refusal;
+
 bool take_record(const char *file) {
     if (replay_record(file)) return true;
-    std::fprintf(stderr, "zoruteka: cannot record into %s\n", file);
+    refusal = replay_record_refusal();
     return false;
 }
 
 bool take_replay(const char *file) {
-    std::string error;
-    if (replay_play(file, error)) return true;
-    std::fprintf(stderr, "zoruteka: %s: %s\n", file, error.c_str());
+    if (replay_play(file, refusal)) return true;
     return false;
 }
 
 bool take_autoplay(const char *) {
     replay_set_input_override(autoplay_input);
     return true;
+}
+
+// Options that contradict each other: a game is recorded or replayed, not both.
+const char *const exclusive_pairs[][2] = {{"--record", "--replay"}};
+
+bool excludes(const std::string &a, const std::string &b) {
+    for (const auto &pair : exclusive_pairs)
+        if ((a == pair[0] && b == pair[1]) || (a == pair[1] && b == pair[0])) return true;
+    return false;
 }
 
 const CommandOption *find_option(const CommandOption *options, int count, const std::string &name) {
@@ -117,6 +128,13 @@ bool read_options(int argc, const char *const *argv, const CommandOption *option
                   int *exit_code, std::FILE *out, std::FILE *err) {
     help_asked = false;
     *exit_code = 0;
+    // The whole line is checked before any option is taken, so a refused line
+    // starts nothing (a recording, a replay) that would then be left half done.
+    struct Given {
+        const CommandOption *option;
+        const char *value;
+    };
+    std::vector<Given> given;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string name = arg;
@@ -137,8 +155,23 @@ bool read_options(int argc, const char *const *argv, const CommandOption *option
                                    count, exit_code, err);
             value = argv[++i];
         }
-        if (!o->take(value))
-            return usage_error("option '" + name + "' cannot use '" + (value ? value : "") + "'",
+        for (const Given &g : given) {
+            if (g.option == o)
+                return usage_error("option '" + name + "' given twice", options, count, exit_code,
+                                   err);
+            if (excludes(g.option->name, o->name))
+                return usage_error(std::string("options '") + g.option->name + "' and '" + name +
+                                       "' cannot go together",
+                                   options, count, exit_code, err);
+        }
+        given.push_back({o, value});
+    }
+    for (const Given &g : given) {
+        refusal.clear();
+        if (!g.option->take(g.value))
+            return usage_error(std::string("option '") + g.option->name + "' cannot use '" +
+                                   (g.value ? g.value : "") + "'" +
+                                   (refusal.empty() ? "" : ": " + refusal),
                                options, count, exit_code, err);
     }
     if (help_asked) {

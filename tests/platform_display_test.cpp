@@ -143,6 +143,9 @@ TEST_F(DisplayConfig, BadOrForeignFilesAreIgnored) {
         "# ゾルテカ display settings\nscale two\nfullscreen 0\n",
         "# ゾルテカ display settings\nscale 2\nfullscreen 0\nvolume 3\n",
         "# ゾルテカ display settings\nscale 2 3\nfullscreen 0\n",
+        // A setting given twice: which one the player meant is not ours to guess.
+        "# ゾルテカ display settings\nscale 2\nfullscreen 0\nscale 3\n",
+        "# ゾルテカ display settings\nfullscreen 1\nscale 2\nfullscreen 0\n",
     };
     for (const char *text : files) {
         SCOPED_TRACE(text);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/replay.h"
 #include "shell/options.h"
 
 namespace {
@@ -72,6 +73,23 @@ TEST(CommandLine, UsageErrorsPrintALineAndTheHelpAndEndWithTwo) {
         {{"stage.dat"}, "zoruteka: unknown option 'stage.dat'"},
         {{"--help=yes"}, "zoruteka: option '--help' takes no value"},
         {{"--help", "--nope"}, "zoruteka: unknown option '--nope'"},
+        // Given twice or contradicting: refused before either is taken, so no
+        // recording or replay is left started.
+        {{"--record", "/nonexistent/a", "--record", "/nonexistent/b"},
+         "zoruteka: option '--record' given twice"},
+        {{"--replay", "/nonexistent/a", "--replay=/nonexistent/b"},
+         "zoruteka: option '--replay' given twice"},
+        {{"--scale", "2", "--scale", "3"}, "zoruteka: option '--scale' given twice"},
+        {{"--smooth", "--smooth"}, "zoruteka: option '--smooth' given twice"},
+        {{"--record", "/nonexistent/a", "--replay", "/nonexistent/b"},
+         "zoruteka: options '--record' and '--replay' cannot go together"},
+        {{"--replay", "/nonexistent/b", "--scale", "2", "--record", "/nonexistent/a"},
+         "zoruteka: options '--replay' and '--record' cannot go together"},
+        // Only a regular file is recorded into or replayed, and the line says why.
+        {{"--replay", "/"},
+         "zoruteka: option '--replay' cannot use '/': cannot read /: not a "
+         "regular file"},
+        {{"--record", "/"}, "zoruteka: option '--record' cannot use '/': not a regular file"},
     };
     for (const Case &c : cases) {
         Outcome o = read(c.args);
@@ -80,6 +98,7 @@ TEST(CommandLine, UsageErrorsPrintALineAndTheHelpAndEndWithTwo) {
         EXPECT_EQ(o.out, "") << c.line;
         EXPECT_EQ(o.err.rfind(std::string(c.line) + "\n", 0), 0u) << o.err;
         EXPECT_TRUE(contains(o.err, "Usage: zoruteka")) << c.line;
+        EXPECT_FALSE(replay_recording() || replay_playing()) << c.line;
     }
 }
 

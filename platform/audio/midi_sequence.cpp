@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+
+#include "platform/asset_budget.h"
 
 namespace kit {
 
@@ -50,6 +53,13 @@ struct Reader {
     std::vector<TempoChange> tempos;
     uint64_t end_tick = 0;
     uint32_t order = 0;
+    bool over_budget = false; // more events than any music of ours
+
+    bool room_for_one_more() {
+        if (events.size() + tempos.size() < most_music_events) return true;
+        over_budget = true;
+        return false;
+    }
 
     // One "MTrk" chunk's data: events until end-of-track.
     bool track(const uint8_t *p, size_t len) {
@@ -74,6 +84,7 @@ struct Reader {
                 uint8_t d1 = p[at], d2 = data == 2 ? p[at + 1] : 0;
                 if ((d1 | d2) & 0x80) return false;
                 at += data;
+                if (!room_for_one_more()) return false;
                 events.push_back({tick, order++, {0, status, d1, d2}});
                 continue;
             }
@@ -91,6 +102,7 @@ struct Reader {
                     if (size != 3) return false;
                     uint32_t tempo = uint32_t(p[at]) << 16 | uint32_t(p[at + 1]) << 8 | p[at + 2];
                     if (tempo == 0) return false;
+                    if (!room_for_one_more()) return false;
                     tempos.push_back({tick, order++, tempo});
                 }
                 at += size;
@@ -108,7 +120,40 @@ struct Reader {
 
 } // namespace
 
-bool read_midi_sequence(const uint8_t *bytes, size_t size, MidiSequence &out) {
+namespace {
+
+// Whether some stretch of busiest_stretch_samples holds more events than one audio
+// buffer should ever send to the synthesiser.
+bool too_busy(const std::vector<MidiEvent> &events) {
+    size_t first = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        while (events[i].sample - events[first].sample >= busiest_stretch_samples)
+            ++first;
+        if (i - first + 1 > most_events_in_stretch) return true;
+    }
+    return false;
+}
+
+bool read_checked(const uint8_t *bytes, size_t size, MidiSequence &out, bool &over_budget);
+
+} // namespace
+
+bool read_midi_sequence(const uint8_t *bytes, size_t size, MidiSequence &out, bool *over_budget) {
+    bool over = false;
+    bool ok = false;
+    try {
+        ok = read_checked(bytes, size, out, over);
+    } catch (const std::bad_alloc &) {
+        ok = false;
+    }
+    if (!ok) out = MidiSequence{};
+    if (over_budget) *over_budget = over;
+    return ok;
+}
+
+namespace {
+
+bool read_checked(const uint8_t *bytes, size_t size, MidiSequence &out, bool &over_budget) {
     out = MidiSequence{};
     if (!bytes || size < 14 || std::memcmp(bytes, "MThd", 4)) return false;
     uint32_t header_len = be32(bytes + 4);
@@ -131,7 +176,10 @@ bool read_midi_sequence(const uint8_t *bytes, size_t size, MidiSequence &out) {
         uint32_t len = be32(bytes + at + 4);
         if (len > size - at - 8) return false;
         if (!std::memcmp(bytes + at, "MTrk", 4)) {
-            if (!r.track(bytes + at + 8, len)) return false;
+            if (!r.track(bytes + at + 8, len)) {
+                over_budget = r.over_budget;
+                return false;
+            }
             ++found;
         }
         at += 8 + size_t(len); // chunks of other kinds are skipped, as the format asks
@@ -186,7 +234,13 @@ bool read_midi_sequence(const uint8_t *bytes, size_t size, MidiSequence &out) {
         out.events.push_back(m);
     }
     out.loop_samples = std::max(uint64_t(end), shortest_loop_samples);
+    if (too_busy(out.events)) {
+        over_budget = true;
+        return false;
+    }
     return true;
 }
+
+} // namespace
 
 } // namespace kit

@@ -46,8 +46,12 @@ struct MidiSequence {
 // byte where data belongs, a status the file format does not allow (0xF1..0xFE),
 // a meta or system-exclusive event running past its chunk, a tempo that is not
 // 3 bytes or is 0, a track without its end-of-track event, or a music longer than
-// longest_music_samples. Time is linear in the file's size.
-bool read_midi_sequence(const uint8_t *bytes, size_t size, MidiSequence &out);
+// longest_music_samples; and, setting *over_budget, a music over the budget of
+// platform/asset_budget.h (more events than most_music_events, or more than
+// most_events_in_stretch within busiest_stretch_samples). Time is linear in the
+// file's size, memory in the events kept; running out of memory answers false.
+bool read_midi_sequence(const uint8_t *bytes, size_t size, MidiSequence &out,
+                        bool *over_budget = nullptr);
 
 // Where a playing music stands: the next sample of the loop to render and the
 // next event to send.

@@ -4,6 +4,8 @@
 // music always comes out the same.
 #include "platform/audio/music_synth.h"
 
+#include "platform/asset_budget.h"
+
 #include <fluidsynth.h>
 
 #include <atomic>
@@ -115,6 +117,9 @@ bool music_synth_open(const char *soundfont_path) {
     fs.settings = new_fluid_settings();
     if (!fs.settings) return false;
     fluid_settings_setnum(fs.settings, "synth.sample-rate", double(music_rate));
+    // However many notes a music strikes at once, the audio thread renders no more
+    // than this many voices (the oldest give way), so one buffer's work is bounded.
+    fluid_settings_setint(fs.settings, "synth.polyphony", most_voices_at_once);
     fs.synth = new_fluid_synth(fs.settings);
     if (!fs.synth || fluid_synth_sfload(fs.synth, soundfont_path, 1) == FLUID_FAILED) {
         music_synth_close();

@@ -26,10 +26,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 
 #include "assets/asset_file.h"
+#include "platform/asset_budget.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/midi_sequence.h"
 #include "platform/audio/mix_limiter.h"
@@ -257,9 +259,12 @@ int sound_passes(int h) {
 SoundHandle load_sound_now(const char *path, int voices) {
     if (!path || sound_count >= max_sounds) return -1;
     std::vector<uint8_t> bytes;
-    if (!read_asset_bytes(path, bytes) || bytes.empty()) return -1;
+    if (!read_asset_within(path, largest_sound_file, bytes) || bytes.empty()) return -1;
+    if (!sound_within_budget(path, bytes)) return -1;
     int passes = wav_passes(bytes);
     if (passes < 0) return -1;
+    if (passes > longest_sound_seconds * 60)
+        return over_budget(path, "longer than the longest sound"), -1;
     SoundSlot s;
     s.used = true;
     s.path = path;
@@ -293,23 +298,36 @@ int sound_playing_now(SoundHandle sound) {
 MusicHandle load_music_now(const char *path) {
     if (!path || music_count >= max_music) return -1;
     std::vector<uint8_t> bytes;
-    if (!read_asset_bytes(path, bytes)) return -1;
+    if (!read_asset_within(path, largest_music_file, bytes)) return -1;
     MusicSlot m;
-    if (!read_midi_sequence(bytes.data(), bytes.size(), m.sequence)) return -1;
+    bool over = false;
+    if (!read_midi_sequence(bytes.data(), bytes.size(), m.sequence, &over)) {
+        if (over) over_budget(path, "more notes than a music may hold");
+        return -1;
+    }
     m.used = true;
     m.path = path;
     musics[music_count] = std::move(m);
     return music_count++;
 }
 
+// A load that runs out of memory fails like any other.
 SoundHandle AudioBackend::load_sound(const char *path, int voices) {
-    return load_sound_now(path, voices);
+    try {
+        return load_sound_now(path, voices);
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
 }
 int AudioBackend::sound_playing(SoundHandle sound) {
     return sound_playing_now(sound);
 }
 MusicHandle AudioBackend::load_music(const char *path) {
-    return load_music_now(path);
+    try {
+        return load_music_now(path);
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
 }
 
 } // namespace kit

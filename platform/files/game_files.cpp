@@ -16,6 +16,7 @@
 
 #include "assets/asset_path.h"
 #include "platform/backends.h"
+#include "platform/safe_write.h"
 
 namespace {
 
@@ -122,42 +123,7 @@ namespace {
 
 bool write_file_now(const char *game_path, const void *data, size_t size) {
     std::string target = resolve(game_path, true);
-    if (target.empty()) return false;
-    // Only a regular file is ever replaced: a folder or a pipe there is not ours.
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
-    std::string folder = ".";
-    size_t slash = target.find_last_of('/');
-    if (slash != std::string::npos) folder = slash == 0 ? "/" : target.substr(0, slash);
-
-    // One fixed temporary name: a save cut short (the game killed, the machine
-    // off) leaves at most this one file, which the next save replaces.
-    std::string temp = target + ".tmp";
-    unlink(temp.c_str());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) return false;
-    FILE *f = fdopen(fd, "wb");
-    if (!f) {
-        close(fd);
-        unlink(temp.c_str());
-        return false;
-    }
-    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
+    return !target.empty() && write_file_safely(target, data, size);
 }
 
 } // namespace

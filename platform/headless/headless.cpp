@@ -30,6 +30,8 @@ bool drawing_skipped() {
 }
 void log_entry(LogEntry entry) {
     entry.pass = hs.pass;
+    if (hs.log.size() >= hs.log_limit)
+        hs.log.erase(hs.log.begin(), hs.log.begin() + long(hs.log.size() - hs.log_limit / 2));
     hs.log.push_back(std::move(entry));
 }
 uint32_t headless_time() {
@@ -98,6 +100,9 @@ void headless_use_instance_lock(bool use) {
 
 void headless_set_log_enabled(bool on) {
     hs.log_on = on;
+}
+void headless_set_log_limit(size_t entries) {
+    hs.log_limit = entries < 2 ? 2 : entries;
 }
 
 const std::vector<LogEntry> &headless_log() {

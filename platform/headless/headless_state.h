@@ -10,6 +10,10 @@
 
 namespace kit {
 
+// A log nobody clears stops growing here: the oldest half goes, the latest stays
+// (what tests look at). Some hundred megabytes, many thousand passes of drawing.
+constexpr size_t default_log_limit = size_t(1) << 20;
+
 struct HeadlessState {
     bool active = false;
     bool log_on = true;
@@ -25,6 +29,7 @@ struct HeadlessState {
     bool cursor_visible = true;
     bool skip_drawing = false;
     std::vector<LogEntry> log;
+    size_t log_limit = default_log_limit;
 };
 
 extern HeadlessState hs;

@@ -6,8 +6,11 @@
 // writes down only the answers that differ from the guess; a playback gives the
 // guess wherever the pass lists nothing, so both sides must update their guesses
 // in exactly the same way.
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -17,6 +20,7 @@
 #include "platform/replay.h"
 #include "platform/replay/replay_format.h"
 #include "platform/replay/replay_hooks.h"
+#include "platform/safe_write.h"
 
 using namespace replay;
 
@@ -49,6 +53,7 @@ struct Session {
     int buttons = 0;
     std::map<int, int> sound_last;
     ReplayReport report;
+    std::chrono::steady_clock::time_point last_flush;
 };
 
 Session session;
@@ -56,6 +61,50 @@ ReplayStateSource state_source = nullptr;
 ReplayPartName part_name = nullptr;
 std::function<void(int, bool)> checkpoint_observer;
 ReplayInputOverride input_override = nullptr;
+
+// A recording is written out whole every so often while the game runs, so a
+// game killed or crashed leaves a replay of all but its last few seconds.
+int flush_interval_ms = 2000;
+
+// SIGTERM or SIGINT arrived while recording: the game ends as if its window were
+// closed, and the recording is written first.
+volatile std::sig_atomic_t stop_signal = 0;
+struct SavedHandler {
+    int signal;
+    void (*previous)(int);
+    bool installed;
+};
+SavedHandler stop_handlers[] = {{SIGTERM, SIG_DFL, false}, {SIGINT, SIG_DFL, false}};
+
+void on_stop_signal(int signal) {
+    stop_signal = 1;
+    // The window's own handler (SDL's) wakes a game waiting for its window.
+    for (const SavedHandler &h : stop_handlers)
+        if (h.signal == signal && h.previous != SIG_DFL && h.previous != SIG_IGN &&
+            h.previous != SIG_ERR)
+            h.previous(signal);
+}
+
+void catch_stop_signals() {
+    stop_signal = 0;
+    for (SavedHandler &h : stop_handlers) {
+        if (h.installed) continue;
+        h.previous = std::signal(h.signal, on_stop_signal);
+        h.installed = h.previous != SIG_ERR;
+        if (h.previous == SIG_IGN) { // ignored on purpose (nohup): left so
+            std::signal(h.signal, SIG_IGN);
+            h.installed = false;
+        }
+    }
+}
+
+void release_stop_signals() {
+    for (SavedHandler &h : stop_handlers)
+        if (h.installed) {
+            std::signal(h.signal, h.previous);
+            h.installed = false;
+        }
+}
 
 bool recording() {
     return session.mode == Mode::recording;
@@ -147,6 +196,29 @@ void checkpoint_if_due() {
     if (checkpoint_observer) checkpoint_observer(done, false);
 }
 
+// Recording, between passes: the replay as it stands, ended as if the window had
+// been closed in the next pass (the game ends there at once, its state as now), so
+// the replay tool plays it to here and finds it the same.
+void flush_recording() {
+    ReplayFile copy = session.file;
+    PassWriter writer(copy);
+    PassAnswers closing;
+    Answer closed;
+    closed.value = 1;
+    closing.kinds[CLOSED].push_back(closed);
+    writer.write(closing);
+    copy.end = state_now(session.pass_no + 1);
+    if (!write_replay_file(session.path, copy, false))
+        std::fprintf(stderr, "zoruteka: the replay %s could not be written\n",
+                     session.path.c_str());
+    session.last_flush = std::chrono::steady_clock::now();
+}
+
+void flush_if_due() {
+    auto since = std::chrono::steady_clock::now() - session.last_flush;
+    if (stop_signal || since >= std::chrono::milliseconds(flush_interval_ms)) flush_recording();
+}
+
 // Playing: what the recorded game did in the pass just ended that this one did not.
 void note_unused_answers() {
     static const Kind telling[] = {BOX, LOAD, FILE_READ, FILE_WRITE};
@@ -166,6 +238,7 @@ void begin_pass() {
         session.pass.clear();
     }
     checkpoint_if_due();
+    if (recording()) flush_if_due();
     ++session.pass_no;
     session.calls.fill(0);
     session.next.fill(0);
@@ -191,6 +264,43 @@ std::string describe(const Answer &a) {
     return text;
 }
 
+std::string record_refusal;
+
+bool inside(const std::filesystem::path &folder, const std::filesystem::path &file) {
+    auto f = file.begin();
+    for (auto d = folder.begin(); d != folder.end(); ++d, ++f)
+        if (f == file.end() || *d != *f) return false;
+    return true;
+}
+
+std::string lower_ascii(std::string s) {
+    for (char &c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+// A recording never lands on the game's own files: the save file, the user stage,
+// the stage files and the archives all live in the data folder, and an archive is
+// known by its extension wherever it is. Nor on anything but a regular file.
+bool recording_target_allowed(const char *path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec) return false;
+    fs::path data = fs::weakly_canonical(fs::absolute("プログラム", ec), ec);
+    std::string name = lower_ascii(target.filename().string());
+    bool archive = name.size() >= 5 && name.compare(name.size() - 5, 5, ".pack") == 0;
+    if (archive || (!ec && inside(data, target))) {
+        record_refusal = "one of the game's own files";
+        return false;
+    }
+    if (!writable_as_file(path)) {
+        record_refusal = "not a regular file";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- Public side ----
@@ -209,13 +319,18 @@ void replay_set_input_override(ReplayInputOverride override_with) {
     kit::choose_backends();
 }
 
+void replay_set_flush_interval(int ms) {
+    flush_interval_ms = ms;
+}
+
+const std::string &replay_record_refusal() {
+    return record_refusal;
+}
+
 bool replay_record(const char *path) {
     replay_stop();
-    if (!path || !*path) return false;
-    // The path must be writable now, not only at the end of a long game.
-    FILE *probe = std::fopen(path, "wb");
-    if (!probe) return false;
-    std::fclose(probe);
+    record_refusal = "cannot be written";
+    if (!path || !*path || !recording_target_allowed(path)) return false;
     for (const char *name : user_files) {
         StartFile f;
         f.name = name;
@@ -229,10 +344,17 @@ bool replay_record(const char *path) {
         }
         session.file.start_files.push_back(std::move(f));
     }
+    // The path must be writable now, not only at the end of a long game: the
+    // recording so far (nothing yet) is written at once.
+    if (!write_replay_file(path, session.file, false)) {
+        session = Session{};
+        return false;
+    }
     // Only now: the reads above are the recorder's, not the game's.
     session.mode = Mode::recording;
     session.path = path;
     session.writer = std::make_unique<PassWriter>(session.file);
+    session.last_flush = std::chrono::steady_clock::now();
     kit::choose_backends();
     return true;
 }
@@ -265,6 +387,7 @@ bool replay_playing() {
 }
 
 void replay_stop() {
+    release_stop_signals();
     session = Session{};
     kit::choose_backends();
 }
@@ -289,6 +412,7 @@ int replay_process_messages(int real) {
     if (!replay_active()) return real;
     begin_pass();
     if (recording()) {
+        if (stop_signal) real = 1; // ends as a closed window does
         if (real != 0) {
             Answer a;
             a.value = real;
@@ -537,6 +661,7 @@ void replay_wrote_file(const char *game_path, const void *data, size_t size, boo
 
 void replay_kit_started(bool headless) {
     if (recording()) {
+        catch_stop_signals(); // after the window's own, which it passes the signal on to
         session.file.driver = headless ? DRIVER_HEADLESS : DRIVER_SDL;
         session.file.random_state = get_random_state();
     } else if (playing()) {
@@ -556,6 +681,7 @@ void replay_kit_ending() {
         if (!write_replay_file(session.path, session.file))
             std::fprintf(stderr, "zoruteka: the replay %s could not be written\n",
                          session.path.c_str());
+        release_stop_signals();
         session.mode = Mode::off;
         return;
     }

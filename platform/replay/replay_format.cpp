@@ -3,9 +3,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <new>
+
+#include "platform/safe_write.h"
 
 namespace replay {
 
@@ -109,6 +112,46 @@ void read_checkpoint_parts(In &in, Checkpoint &c, const Checkpoint *before) {
         c.parts[i] = changed & (1u << i) ? in.u32() : before ? before->parts[i] : 0;
 }
 
+// A pass's calls of one kind never come near this; a damaged pass numbering more
+// is refused before the numbers are added up.
+constexpr int max_calls_per_pass = 1 << 24;
+
+int64_t wrapping_add(int64_t a, int64_t b) {
+    return int64_t(uint64_t(a) + uint64_t(b));
+}
+
+// Inflates exactly `body_size` bytes, growing the buffer only as bytes actually
+// come out, so junk claiming a huge body fails before anything large is allocated.
+bool inflate_body(const uint8_t *packed, size_t packed_size, size_t body_size,
+                  std::vector<uint8_t> &body) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return false;
+    z.next_in = const_cast<Bytef *>(packed);
+    z.avail_in = uInt(packed_size);
+    bool ok = true;
+    int result = Z_OK;
+    try {
+        body.clear();
+        size_t step = 64 * 1024;
+        while (result == Z_OK) {
+            size_t have = body.size();
+            size_t want = std::min(body_size + 1 - have, step);
+            if (want == 0) break;
+            body.resize(have + want);
+            z.next_out = body.data() + have;
+            z.avail_out = uInt(want);
+            result = inflate(&z, Z_NO_FLUSH);
+            body.resize(have + (want - z.avail_out));
+            if (body.size() > body_size) break;
+            step = std::min(step * 2, size_t(16) << 20);
+        }
+    } catch (const std::bad_alloc &) {
+        ok = false;
+    }
+    inflateEnd(&z);
+    return ok && result == Z_STREAM_END && body.size() == body_size;
+}
+
 } // namespace
 
 void PassWriter::write(const PassAnswers &pass) {
@@ -184,7 +227,13 @@ bool PassReader::read(PassAnswers &pass) {
         int previous_call = -1;
         for (size_t i = 0; i < n && !in.bad; ++i) {
             Answer a;
-            a.call = previous_call + 1 + int(in.count(0));
+            // Calls are numbered within one pass: far below what an int holds.
+            uint64_t skipped = in.varint();
+            if (skipped > uint64_t(max_calls_per_pass - 1 - previous_call)) {
+                in.bad = true;
+                break;
+            }
+            a.call = previous_call + 1 + int(skipped);
             previous_call = a.call;
             switch (k) {
             case KEYS: {
@@ -195,14 +244,14 @@ bool PassReader::read(PassAnswers &pass) {
                 }
                 break;
             }
-            case MOUSE:
-                mouse_x_ += in.zigzag();
-                mouse_y_ += in.zigzag();
+            case MOUSE: // differences add up modulo 2^64, as any sum of damaged ones may
+                mouse_x_ = wrapping_add(mouse_x_, in.zigzag());
+                mouse_y_ = wrapping_add(mouse_y_, in.zigzag());
                 a.value = mouse_x_;
                 a.value2 = mouse_y_;
                 break;
             case TIME:
-                time_ += in.zigzag();
+                time_ = wrapping_add(time_, in.zigzag());
                 a.value = time_;
                 break;
             case BOX:
@@ -212,8 +261,10 @@ bool PassReader::read(PassAnswers &pass) {
                 a.value = in.zigzag();
                 size_t handles = in.count();
                 int64_t previous = -1;
-                for (size_t j = 0; j < handles; ++j) {
-                    previous = previous + 1 + in.zigzag();
+                for (size_t j = 0; j < handles && !in.bad; ++j) {
+                    int64_t step = in.zigzag();
+                    if (step < -(int64_t(1) << 32) || step > (int64_t(1) << 32)) in.bad = true;
+                    previous = previous + 1 + step; // stays far inside int64 for any pass
                     a.list.push_back(int32_t(previous));
                 }
                 break;
@@ -285,8 +336,24 @@ std::vector<uint8_t> encode_replay(const ReplayFile &file) {
     return bytes;
 }
 
+namespace {
+bool decode_checked(const std::vector<uint8_t> &bytes, ReplayFile &file, std::string &error);
+}
+
 bool decode_replay(const std::vector<uint8_t> &bytes, ReplayFile &file, std::string &error) {
     file = ReplayFile{};
+    try {
+        return decode_checked(bytes, file, error);
+    } catch (const std::bad_alloc &) {
+        file = ReplayFile{};
+        error = "replay too large for the memory left";
+        return false;
+    }
+}
+
+namespace {
+
+bool decode_checked(const std::vector<uint8_t> &bytes, ReplayFile &file, std::string &error) {
     if (bytes.size() < 12 || std::memcmp(bytes.data(), MAGIC, 4) != 0) {
         error = "not a replay file";
         return false;
@@ -300,15 +367,15 @@ bool decode_replay(const std::vector<uint8_t> &bytes, ReplayFile &file, std::str
     uint32_t body_size = 0;
     for (int i = 0; i < 4; ++i)
         body_size |= uint32_t(bytes[8 + i]) << (8 * i);
-    // A body larger than any compression could have made is damage, not a replay.
-    if (body_size > (bytes.size() - 12) * 1100 + 64) {
+    // A body larger than deflate's best ratio could have made of the bytes there
+    // is damage, not a replay; so is one larger than any game we record.
+    size_t packed = bytes.size() - 12;
+    if (body_size > max_body_bytes || body_size > packed * deflate_best_ratio + 64) {
         error = "damaged replay (body size)";
         return false;
     }
-    std::vector<uint8_t> body(body_size);
-    uLongf got = body_size;
-    if (uncompress(body.data(), &got, bytes.data() + 12, uLong(bytes.size() - 12)) != Z_OK ||
-        got != body_size) {
+    std::vector<uint8_t> body;
+    if (!inflate_body(bytes.data() + 12, packed, body_size, body)) {
         error = "damaged replay (compressed data)";
         return false;
     }
@@ -326,9 +393,14 @@ bool decode_replay(const std::vector<uint8_t> &bytes, ReplayFile &file, std::str
         in.pos += n;
         file.start_files.push_back(std::move(f));
     }
-    file.pass_count = int(in.varint());
+    // Every pass is at least one byte, and checkpoints come in order, each after
+    // the one before, none after the end and none past an int: counts are checked
+    // before they are added up.
+    uint64_t pass_count = in.varint();
     size_t n = in.count();
+    if (!in.bad && pass_count > n) in.bad = true;
     if (!in.bad) {
+        file.pass_count = int(pass_count); // at most the body's size
         file.pass_bytes.assign(body.begin() + long(in.pos), body.begin() + long(in.pos + n));
         in.pos += n;
     }
@@ -336,13 +408,20 @@ bool decode_replay(const std::vector<uint8_t> &bytes, ReplayFile &file, std::str
     int pass = 0;
     for (size_t i = 0; i < checkpoints && !in.bad; ++i) {
         Checkpoint c;
-        pass += int(in.varint());
+        uint64_t since = in.varint();
+        if (since == 0 || since > uint64_t(INT32_MAX - pass)) {
+            in.bad = true;
+            break;
+        }
+        pass += int(since);
         c.pass = pass;
         c.hash = in.u64();
         read_checkpoint_parts(in, c, file.checkpoints.empty() ? nullptr : &file.checkpoints.back());
         file.checkpoints.push_back(c);
     }
-    file.end.pass = int(in.varint());
+    uint64_t end_pass = in.varint();
+    if (end_pass > uint64_t(INT32_MAX) || end_pass < uint64_t(pass)) in.bad = true;
+    file.end.pass = int(end_pass);
     file.end.hash = in.u64();
     read_checkpoint_parts(in, file.end, nullptr);
     if (in.bad || in.pos != body.size()) {
@@ -352,21 +431,25 @@ bool decode_replay(const std::vector<uint8_t> &bytes, ReplayFile &file, std::str
     return true;
 }
 
-bool write_replay_file(const std::string &path, const ReplayFile &file) {
-    std::vector<uint8_t> bytes = encode_replay(file);
-    if (bytes.empty()) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out.flush());
+} // namespace
+
+bool write_replay_file(const std::string &path, const ReplayFile &file, bool durable) {
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = encode_replay(file);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return !bytes.empty() && write_file_safely(path, bytes.data(), bytes.size(), durable);
 }
 
 bool read_replay_file(const std::string &path, ReplayFile &file, std::string &error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!read_regular_file(path, max_file_bytes, bytes, why)) {
+        error = "cannot read " + path + ": " + why;
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
     return decode_replay(bytes, file, error);
 }
 

@@ -19,6 +19,12 @@ constexpr int STATE_PARTS = 10;
 // A checkpoint after every this many passes.
 constexpr int CHECKPOINT_PASSES = 60;
 
+// Bounds of what is read: an hour of play takes well under a megabyte either way.
+constexpr size_t max_file_bytes = size_t(16) << 20;
+constexpr size_t max_body_bytes = size_t(64) << 20;
+// Deflate's best ratio: no body is larger than this many times its stream.
+constexpr size_t deflate_best_ratio = 1032;
+
 // The kinds of answers, numbered as the bits of a pass's mask: the frequent ones
 // first, so an ordinary pass's mask is one byte.
 enum Kind {
@@ -117,10 +123,15 @@ class PassReader {
 
 // The whole file, compressed, with its magic and version.
 std::vector<uint8_t> encode_replay(const ReplayFile &file);
-// False with a reason when the bytes are not a replay this build can read.
+// False with a reason when the bytes are not a replay this build can read: a body
+// larger than the stream could inflate to is refused before it is allocated, and
+// every count is checked before it is used.
 bool decode_replay(const std::vector<uint8_t> &bytes, ReplayFile &file, std::string &error);
 
-bool write_replay_file(const std::string &path, const ReplayFile &file);
+// Written whole beside `path` and renamed over it (platform/safe_write.h); a
+// durable write waits for the disk.
+bool write_replay_file(const std::string &path, const ReplayFile &file, bool durable = true);
+// Reads only a regular file of at most max_file_bytes.
 bool read_replay_file(const std::string &path, ReplayFile &file, std::string &error);
 
 // FNV-1a, 64 bits: file contents and message boxes.

@@ -1,12 +1,15 @@
 // The remembered display choice: two lines of text in the user's configuration
 // folder, read at start and written whenever the player changes the choice.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/display.h"
+#include "platform/safe_write.h"
 
 std::string display_config_path() {
     const char *config = std::getenv("XDG_CONFIG_HOME");
@@ -34,12 +37,12 @@ bool ignore_file(const std::string &path, const char *why) {
 
 bool read_display_config(const std::string &path, DisplayChoice &choice) {
     if (path.empty()) return true;
-    std::error_code error;
-    auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) return true;
-    if (!std::filesystem::is_regular_file(status)) return ignore_file(path, "not a file");
-    if (std::filesystem::file_size(path, error) > 4096) return ignore_file(path, "too long");
-    std::ifstream in(path);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!read_regular_file(path, 4096, bytes, why)) return ignore_file(path, why.c_str());
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
     if (!std::getline(in, line) || line != first_line) return ignore_file(path, "not ours");
     DisplayChoice read = choice;
@@ -51,12 +54,17 @@ bool read_display_config(const std::string &path, DisplayChoice &choice) {
         long value = 0;
         if (!(words >> key >> value) || (words >> extra))
             return ignore_file(path, "unreadable line");
-        if (key == "scale" && value >= DISPLAY_SCALE_MIN && value <= DISPLAY_SCALE_MAX) {
+        // A setting given twice is as doubtful as an unknown one: which did the
+        // player mean?
+        if (key == "scale" && !has_scale && value >= DISPLAY_SCALE_MIN &&
+            value <= DISPLAY_SCALE_MAX) {
             read.scale = int(value);
             has_scale = true;
-        } else if (key == "fullscreen" && (value == 0 || value == 1)) {
+        } else if (key == "fullscreen" && !has_fullscreen && (value == 0 || value == 1)) {
             read.fullscreen = value == 1;
             has_fullscreen = true;
+        } else if ((key == "scale" && has_scale) || (key == "fullscreen" && has_fullscreen)) {
+            return ignore_file(path, "setting given twice");
         } else {
             return ignore_file(path, "unknown setting");
         }
@@ -70,14 +78,8 @@ bool write_display_config(const std::string &path, const DisplayChoice &choice) 
     if (path.empty()) return false;
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out) return false;
-        out << first_line << "\nscale " << choice.scale << "\nfullscreen "
-            << (choice.fullscreen ? 1 : 0) << "\n";
-        if (!out.flush()) return false;
-    }
-    std::filesystem::rename(temporary, path, error);
-    return !error;
+    std::string text = std::string(first_line) + "\nscale " + std::to_string(choice.scale) +
+                       "\nfullscreen " + (choice.fullscreen ? "1" : "0") + "\n";
+    // Not durable: a lost window size costs the player nothing.
+    return write_file_safely(path, text.data(), text.size(), false);
 }

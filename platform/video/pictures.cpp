@@ -25,6 +25,7 @@
 #include <string>
 
 #include "assets/asset_file.h"
+#include "platform/asset_budget.h"
 #include "platform/backends.h"
 #include "platform/headless/headless_state.h"
 #include "platform/platform.h"
@@ -162,10 +163,11 @@ struct PictureFile {
 // load answers from. The picture data itself is left for the decoder.
 bool read_picture_file(const char *path, PictureFile &file) {
     if (!path || picture_count >= max_pictures) return false;
-    if (!read_asset_bytes(path, file.bytes)) return false;
+    if (!read_asset_within(path, largest_picture_file, file.bytes)) return false;
     if (!read_png_header(file.bytes.data(), file.bytes.size(), file.header)) return false;
-    if (!read_asset_bytes(companion_path(path).c_str(), file.companion)) file.companion.clear();
-    return true;
+    if (!read_asset_within(companion_path(path).c_str(), largest_picture_file, file.companion))
+        file.companion.clear();
+    return picture_within_budget(path, file.header.w, file.header.h, !file.companion.empty());
 }
 
 // Takes an accepted picture into the table and hands its bytes to the decoder;
@@ -175,6 +177,7 @@ int add_picture(const char *path, PictureFile &&file) {
     pic->w = file.header.w;
     pic->h = file.header.h;
     pic->path = path;
+    charge_picture_budget(pic->w, pic->h, !file.companion.empty());
     int index = picture_count++;
     pictures[index] = std::move(pic);
     picture_states[index] = PictureState::pending;
@@ -357,6 +360,7 @@ void reset_images() {
     for (PictureState &state : picture_states)
         state = PictureState::ready;
     picture_count = 0;
+    reset_picture_budget();
     for (auto &s : images)
         s = ImageSlot{};
     image_count = 0;
@@ -408,13 +412,24 @@ int load_tile_sheet_now(const char *path, int pieces, int columns, int rows, int
     return 0;
 }
 
+// A load that runs out of memory fails like any other.
 ImageHandle VideoBackend::load_image(const char *path) {
-    return load_image_now(path);
+    try {
+        return load_image_now(path);
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
 }
 
 int VideoBackend::load_tile_sheet(const char *path, int pieces, int columns, int rows, int w, int h,
                                   ImageHandle *handles) {
-    return load_tile_sheet_now(path, pieces, columns, rows, w, h, handles);
+    try {
+        return load_tile_sheet_now(path, pieces, columns, rows, w, h, handles);
+    } catch (const std::bad_alloc &) {
+        for (int i = 0; handles && i < pieces; ++i)
+            handles[i] = -1;
+        return -1;
+    }
 }
 
 } // namespace kit

@@ -11,13 +11,16 @@
 // folder; --hex prints the written ones; --expected writes the results a fixture
 // test checks (tests/replays/NAME.expected). Exit code 0 when the replay played as
 // recorded, 1 when it did not, 2 when it could not be played.
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/replay/replay_format.h"
+#include "platform/safe_write.h"
 #include "tools/replay/replay_run.h"
 
 namespace fs = std::filesystem;
@@ -69,9 +72,40 @@ int dump(const std::string &path) {
     return reader.damaged() ? 1 : 0;
 }
 
+// The temporary game folder of this run, removed on every way out: the end, an
+// error, and the signals that end a run from outside.
+char temporary_folder[4096];
+
+void remove_temporary_folder() {
+    if (!temporary_folder[0]) return;
+    std::error_code ec;
+    fs::remove_all(temporary_folder, ec);
+    temporary_folder[0] = '\0';
+}
+
+void on_ending_signal(int signal) {
+    remove_temporary_folder();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+int run_tool(int argc, char **argv);
+
 } // namespace
 
 int main(int argc, char **argv) {
+    try {
+        return run_tool(argc, argv);
+    } catch (const std::exception &e) {
+        remove_temporary_folder();
+        std::fprintf(stderr, "replay: %s\n", e.what());
+        return 2;
+    }
+}
+
+namespace {
+
+int run_tool(int argc, char **argv) {
     std::string replay_file, game = REPLAY_GAME_DATA_DIR, saves, expected;
     bool hex = false;
     ReplayRunOptions options;
@@ -105,27 +139,37 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: replay FILE [--game DIR] [--saves DIR] [--hex]\n");
         return 2;
     }
+    remove_stale_game_folders();
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT})
+        std::signal(signal, on_ending_signal);
     fs::path folder = copy_game_folder(game);
     if (folder.empty()) {
         std::fprintf(stderr, "replay: cannot copy the game folder %s\n", game.c_str());
         return 2;
     }
+    std::snprintf(temporary_folder, sizeof temporary_folder, "%s", folder.c_str());
+    std::atexit(remove_temporary_folder);
     ReplayRun run = run_replay(replay_file, folder, options);
+    remove_temporary_folder();
     std::error_code ec;
-    fs::remove_all(folder, ec);
     std::fputs(describe_run(run).c_str(), stdout);
     if (!run.started) return 2;
-    if (!expected.empty()) std::ofstream(expected) << expected_text(run);
+    if (!expected.empty()) {
+        std::string text = expected_text(run);
+        if (!write_file_safely(expected, text.data(), text.size(), false))
+            std::fprintf(stderr, "replay: cannot write %s\n", expected.c_str());
+    }
     for (const ReplayReport::File &f : run.report.files) {
         if (hex && f.written)
             std::printf("%s bytes: %s\n", f.name.c_str(), hex_bytes(f.bytes).c_str());
         if (!saves.empty() && f.present) {
             fs::create_directories(saves, ec);
-            std::string name = f.name.substr(f.name.find_last_of('\\') + 1);
-            std::ofstream out(fs::path(saves) / name, std::ios::binary);
-            out.write(reinterpret_cast<const char *>(f.bytes.data()),
-                      std::streamsize(f.bytes.size()));
+            std::string error;
+            if (!write_player_file(saves, f, error))
+                std::fprintf(stderr, "replay: %s\n", error.c_str());
         }
     }
     return run.report.same() ? 0 : 1;
 }
+
+} // namespace

@@ -1,12 +1,20 @@
 #include "tools/replay/replay_run.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <type_traits>
 
 #include "platform/headless.h"
+#include "platform/safe_write.h"
 #include "shell/game.h"
 
 namespace fs = std::filesystem;
@@ -56,16 +64,22 @@ ReplayRun run_replay(const std::string &replay_path, const fs::path &folder,
     }
     reset_game_state();
     headless_enable();
+    // Nobody looks at what a replay draws: without the log, memory stays the same
+    // however long the game.
+    headless_set_log_enabled(false);
     std::string absolute = fs::absolute(previous / replay_path).string();
     if (!replay_play(absolute.c_str(), run.error)) {
         fs::current_path(previous, ec);
         return run;
     }
     auto *states = new StateFiles; // GameStateCopy is large for the stack
-    if (!options.states_out.empty())
-        states->out.open(fs::absolute(previous / options.states_out), std::ios::binary);
-    if (!options.states_in.empty())
-        states->in.open(fs::absolute(previous / options.states_in), std::ios::binary);
+    // Only regular files: a pipe or a device here would block or never end.
+    fs::path states_out = fs::absolute(previous / options.states_out);
+    fs::path states_in = fs::absolute(previous / options.states_in);
+    if (!options.states_out.empty() && writable_as_file(states_out.string()))
+        states->out.open(states_out, std::ios::binary);
+    if (!options.states_in.empty() && fs::is_regular_file(states_in, ec))
+        states->in.open(states_in, std::ios::binary);
     if (states->out.is_open() || states->in.is_open())
         replay_set_checkpoint_observer([states](int pass, bool) { states->at_checkpoint(pass); });
     run.started = true;
@@ -77,6 +91,40 @@ ReplayRun run_replay(const std::string &replay_path, const fs::path &folder,
     replay_stop();
     fs::current_path(previous, ec);
     return run;
+}
+
+namespace {
+
+constexpr const char *folder_prefix = "zoruteka-replay-";
+
+// The run a temporary folder belongs to: "zoruteka-replay-<pid>-<random>".
+int folder_owner(const std::string &name) {
+    if (name.rfind(folder_prefix, 0) != 0) return 0;
+    const char *digits = name.c_str() + std::strlen(folder_prefix);
+    char *end = nullptr;
+    long pid = std::strtol(digits, &end, 10);
+    return end != digits && *end == '-' && pid > 0 && pid < INT32_MAX ? int(pid) : 0;
+}
+
+bool run_alive(int pid) {
+    return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+int remove_stale_game_folders() {
+    std::error_code ec;
+    int removed = 0;
+    fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) return 0;
+    for (const fs::directory_entry &e : fs::directory_iterator(tmp, ec)) {
+        std::string name = e.path().filename().string();
+        int pid = folder_owner(name);
+        // Only folders (never a link to one) of runs that are no longer alive.
+        if (pid == 0 || run_alive(pid) || !e.is_directory(ec) || e.is_symlink(ec)) continue;
+        if (fs::remove_all(e.path(), ec) > 0 && !ec) ++removed;
+    }
+    return removed;
 }
 
 // The player may name the game folder (the one holding the executable and
@@ -92,8 +140,9 @@ fs::path game_data_folder(const fs::path &given) {
 fs::path copy_game_folder(const fs::path &given) {
     const fs::path game_data = game_data_folder(given);
     std::random_device rd;
-    fs::path dir = fs::temp_directory_path() /
-                   ("zoruteka-replay-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::path dir =
+        fs::temp_directory_path() / (std::string(folder_prefix) + std::to_string(getpid()) + "-" +
+                                     std::to_string(rd()) + std::to_string(rd()));
     std::error_code ec;
     fs::create_directories(dir / "プログラム", ec);
     if (ec) return {};
@@ -101,10 +150,27 @@ fs::path copy_game_folder(const fs::path &given) {
         std::string name = e.path().filename().string();
         if (name == "save.pack" || name == "su01.pack") continue;
         fs::copy(e.path(), dir / "プログラム" / name, fs::copy_options::recursive, ec);
-        if (ec) return {};
+        if (ec) break;
     }
-    if (ec) return {};
+    if (ec) {
+        fs::remove_all(dir, ec);
+        return {};
+    }
     return dir;
+}
+
+bool write_player_file(const fs::path &saves, const ReplayReport::File &f, std::string &error) {
+    // By the fixed names only, so nothing in a replay can name a place outside the folder.
+    static const char *const player_files[] = {"save.pack", "su01.pack"};
+    for (const char *name : player_files)
+        if (f.name == std::string("プログラム\\") + name) {
+            fs::path to = saves / name;
+            if (write_file_safely(to.string(), f.bytes.data(), f.bytes.size(), false)) return true;
+            error = "cannot write " + to.string();
+            return false;
+        }
+    error = "not writing " + f.name + ": not one of the player's files";
+    return false;
 }
 
 std::string hex_bytes(const std::vector<uint8_t> &bytes) {

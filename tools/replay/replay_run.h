@@ -30,9 +30,19 @@ ReplayRun run_replay(const std::string &replay_path, const std::filesystem::path
 
 // Makes a fresh temporary folder holding "プログラム" with every file of the game's
 // data folder but the player's own (save.pack, su01.pack); "" on failure. `given`
-// is the data folder or the game folder that holds it.
+// is the data folder or the game folder that holds it. The new folder's name
+// carries this run's process id.
 std::filesystem::path copy_game_folder(const std::filesystem::path &given);
 std::filesystem::path game_data_folder(const std::filesystem::path &given);
+// Removes the temporary folders of runs no longer alive (killed ones leave theirs);
+// answers how many.
+int remove_stale_game_folders();
+
+// Writes one of the player's files as the replayed game left it into `saves`
+// (--saves): save.pack or su01.pack and nothing else, whatever name the replay
+// gives; never through a link or into a pipe. False with a reason.
+bool write_player_file(const std::filesystem::path &saves, const ReplayReport::File &f,
+                       std::string &error);
 
 // The report as the tool prints it.
 std::string describe_run(const ReplayRun &run);
