@@ -31,6 +31,7 @@
 #include "platform/music_synth.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/wav_chunks.h"
 
 namespace kit {
 
@@ -107,6 +108,7 @@ int wav_passes(const std::vector<uint8_t> &bytes) {
     SDL_AudioSpec spec;
     Uint8 *buf = nullptr;
     Uint32 len = 0;
+    if (!wav_chunks_fit(bytes.data(), bytes.size())) return -1;
     SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return -1;
     SDL_FreeWAV(buf);
