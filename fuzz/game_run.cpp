@@ -11,6 +11,7 @@
 #include "platform/headless.h"
 #include "shell/game.h"
 #include "shell/stage_catalogue.h"
+#include "state/asset_files.h"
 #include "state/stage_records.h"
 
 namespace fuzz_game {
@@ -37,14 +38,13 @@ void put(std::vector<uint8_t> &b, uint32_t v, int n) {
         b.push_back(uint8_t(v >> (8 * i)));
 }
 
-void write_picture(const char *name, int w, int h, uint32_t colour) {
+void write_picture(const char *file, int w, int h, uint32_t colour) {
     std::vector<uint32_t> pixels(size_t(w) * size_t(h), colour);
-    write_png_file((std::string("プログラム/protect/") + name + ".png").c_str(), w, h,
-                   pixels.data(), false);
+    write_png_file((std::string("プログラム/protect/") + file).c_str(), w, h, pixels.data(), false);
 }
 
 // A short silent 16-bit mono WAV.
-void write_sound(const char *name) {
+void write_sound(const char *file) {
     const uint32_t samples = 2205;
     std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
     put(b, 36 + samples * 2, 4);
@@ -56,34 +56,27 @@ void write_sound(const char *name) {
         b.push_back(uint8_t(c));
     put(b, samples * 2, 4);
     b.resize(b.size() + samples * 2, 0);
-    write_file(std::string("プログラム/protect/") + name + ".wav", b.data(), b.size());
+    write_file(std::string("プログラム/protect/") + file, b.data(), b.size());
 }
 
-void write_music(const char *name) {
+void write_music(const char *file) {
     const uint8_t midi[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0,    0,    0,    1,   0,
                             96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
-    write_file(std::string("プログラム/protect/") + name + ".mid", midi, sizeof midi);
+    write_file(std::string("プログラム/protect/") + file, midi, sizeof midi);
 }
 
+// Every file of the game's list: sheets at their true size, the other pictures small.
 void install_assets() {
-    for (const char *name :
-         {"haikei01", "haikei02", "haikei03", "edita01", "sutezi1_5", "sutezi6_10", "sutezi11_20",
-          "sutezi21_30", "sutezi31_40", "sutezi41_50", "rast", "eee"})
-        write_picture(name, 64, 48, 0xFF203040);
-    write_picture("sutahhuroru", 640, 64, 0xFFFFFFFF);
-    write_picture("aitemu01", 100, 350, 0xFF00FF00);
-    write_picture("tamat", 50, 100, 0xFFFFFF00);
-    write_picture("settei", 640, 300, 0xFF0000FF);
-    write_picture("sutezi150", 100, 2500, 0xFFFF00FF);
-    write_picture("burokku01", 250, 250, 0xFF808080);
-    write_picture("suuzi", 100, 1000, 0xFF00FFFF);
-    write_picture("mes", 640, 400, 0xFFFF8000);
-    for (const char *name : {"title", "fil", "end"})
-        write_music(name);
-    for (const char *name :
-         {"hane", "koukaonn01", "koukaonn02", "koukaonn03", "koukaonn04", "koukaonn05", "kuria",
-          "game"})
-        write_sound(name);
+    for (const AssetFile &f : asset_files) {
+        if (f.kind == ASSET_KIND_SHEET)
+            write_picture(f.file, f.width, f.height, 0xFF808080);
+        else if (f.kind == ASSET_KIND_PICTURE)
+            write_picture(f.file, 64, 48, 0xFF203040);
+        else if (f.kind == ASSET_KIND_MUSIC)
+            write_music(f.file);
+        else
+            write_sound(f.file);
+    }
 }
 
 // A few blocks of the plainest kind and a row of goal blocks.
@@ -130,10 +123,12 @@ void write_game_folder_file(const char *path, const uint8_t *data, size_t size) 
 int run_into_stage(int target_x) {
     reset_game_state();
     headless_enable();
+    headless_set_log_enabled(false); // nobody reads it, and it grows every pass
     headless_set_script([target_x](int pass, HeadlessInput &input) {
         std::memset(input.keys, 0, sizeof input.keys);
-        // The menus draw the same whatever the file holds: only play is drawn.
-        headless_skip_drawing(pass < PLAY_FROM_PASS);
+        // The menus draw the same whatever the file holds: only play is drawn, and
+        // only every third pass of it (drawing takes most of a pass's time here).
+        headless_skip_drawing(pass < PLAY_FROM_PASS || pass % 3 != 0);
         if (pass == 1) input.keys[KEY_ENTER] = 1;
         if (pass == 2) input.keys[KEY_Z] = 1;
         if (pass >= SELECT_READY_PASS && pass < PLAY_FROM_PASS) {
