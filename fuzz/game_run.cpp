@@ -60,7 +60,7 @@ void write_sound(const char *file) {
 }
 
 void write_music(const char *file) {
-    const uint8_t midi[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0,    0,    0,    1,   0,
+    const uint8_t midi[] = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,    1,    0,
                             96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
     write_file(std::string("プログラム/protect/") + file, midi, sizeof midi);
 }

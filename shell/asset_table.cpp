@@ -41,8 +41,8 @@ static SoundHandle sound(const char *path) {
 static void load_files() {
 #define PROTECT "プログラム\\protect\\"
 #define ASSET_PICTURE(field, file, ...) asset.field = image(PROTECT file);
-#define ASSET_SHEET(field, file, pieces, columns, rows, piece_width, piece_height)                \
-    sheet(PROTECT file, pieces, columns, rows, piece_width, piece_height, asset.field);
+// pieces, columns, rows, piece width, piece height
+#define ASSET_SHEET(field, file, ...) sheet(PROTECT file, __VA_ARGS__, asset.field);
 #define ASSET_MUSIC(field, file) asset.field = music(PROTECT file);
 #define ASSET_SOUND(field, file) asset.field = sound(PROTECT file);
 #include "state/asset_files.inc"

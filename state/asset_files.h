@@ -14,20 +14,16 @@ struct AssetFile {
     int pieces, columns, rows, piece_width, piece_height; // sheets
 };
 
+constexpr AssetFile sheet_file(const char *file, int pieces, int columns, int rows, int piece_width,
+                               int piece_height) {
+    return {ASSET_KIND_SHEET, file, columns * piece_width, rows * piece_height, true, pieces,
+            columns,          rows, piece_width,           piece_height};
+}
+
 constexpr AssetFile asset_files[] = {
-#define ASSET_PICTURE(field, file, width, height, see_through)                                    \
+#define ASSET_PICTURE(field, file, width, height, see_through)                                     \
     {ASSET_KIND_PICTURE, file, width, height, see_through, 0, 0, 0, 0, 0},
-#define ASSET_SHEET(field, file, pieces, columns, rows, piece_width, piece_height)                \
-    {ASSET_KIND_SHEET,                                                                         \
-     file,                                                                                     \
-     (columns) * (piece_width),                                                                \
-     (rows) * (piece_height),                                                                  \
-     true,                                                                                     \
-     pieces,                                                                                   \
-     columns,                                                                                  \
-     rows,                                                                                     \
-     piece_width,                                                                              \
-     piece_height},
+#define ASSET_SHEET(field, file, ...) sheet_file(file, __VA_ARGS__),
 #define ASSET_MUSIC(field, file) {ASSET_KIND_MUSIC, file, 0, 0, false, 0, 0, 0, 0, 0},
 #define ASSET_SOUND(field, file) {ASSET_KIND_SOUND, file, 0, 0, false, 0, 0, 0, 0, 0},
 #include "state/asset_files.inc"
