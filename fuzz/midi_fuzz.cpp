@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/midi_sequence.h"
+#include "platform/audio/midi_sequence.h"
 
 namespace {
 

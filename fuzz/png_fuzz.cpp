@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/png_codec.h"
+#include "platform/video/png_codec.h"
 
 namespace {
 
