@@ -10,7 +10,7 @@ set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 out="$top/fuzz-build"
 cmake -S "$top" -B "$out" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORUTEKA_FUZZ=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORUTEKA_FUZZ=ON -DZORUTEKA_HARDEN=OFF \
     -DZORUTEKA_TESTS=OFF -DZORUTEKA_BENCH=OFF -DZORUTEKA_CONTENT=OFF > /dev/null
 cmake --build "$out" --target fuzz_targets -j2
 rm -rf "$out/seeds"
