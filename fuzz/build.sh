@@ -1,16 +1,18 @@
 #!/bin/sh
-# Builds the archive fuzzers and their seed corpus into fuzz-build/ at the top of
-# the source tree. Run one with, for example:
-#   fuzz-build/archive_open_fuzz -jobs=1 -max_total_time=600 fuzz-build/corpus/open fuzz-build/seeds/open
+# Builds every fuzz target and its seed corpus into fuzz-build/ at the top of the
+# source tree: a clang build of its own, the whole game instrumented for libFuzzer
+# with the address and undefined-behaviour sanitizers. Run one with, for example:
+#   fuzz/run.sh png_fuzz 600
+# or by hand:
+#   fuzz-build/png_fuzz -max_total_time=600 $PWD/fuzz-build/corpus/png_fuzz $PWD/fuzz-build/seeds/png_fuzz
+# (absolute paths: some targets work in a scratch folder of their own).
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 out="$top/fuzz-build"
-mkdir -p "$out/seeds/open" "$out/seeds/decompress" "$out/corpus/open" "$out/corpus/decompress"
-sources=$(ls "$top"/assets/*.cpp)
-flags="-std=c++20 -O1 -g -I$top -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined"
-for target in archive_open_fuzz decompress_fuzz; do
-    clang++ $flags "$top/fuzz/$target.cpp" $sources -o "$out/$target"
-done
-clang++ -std=c++20 -O1 -I"$top" "$top/fuzz/make_seeds.cpp" $sources -o "$out/make_seeds"
-"$out/make_seeds" "$out/seeds/open" "$out/seeds/decompress"
+cmake -S "$top" -B "$out" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORUTEKA_FUZZ=ON -DZORUTEKA_HARDEN=OFF \
+    -DZORUTEKA_TESTS=OFF -DZORUTEKA_BENCH=OFF -DZORUTEKA_CONTENT=OFF > /dev/null
+cmake --build "$out" --target fuzz_targets -j2
+rm -rf "$out/seeds"
+"$out/make_seeds" "$out/seeds" "$top"
 echo "built into $out"

@@ -3,10 +3,9 @@
 
 #include <cstdio>
 
+#include "state/asset_files.h"
 #include "state/asset_table.h"
 
-// The files of the table: 13 pictures, 7 tile sheets, 3 musics, 8 sounds.
-constexpr int ASSET_FILES = 31;
 // The paths (as the game names them) that failed to load at the last
 // load_assets, in loading order. The game goes on without them.
 extern const char *missing_assets[ASSET_FILES];

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "state/asset_files.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -93,9 +94,19 @@ const SoundCase sound_cases[] = {
     {"kuria.wav", 2.0, 3.0},      {"game.wav", 1.8, 2.3},
 };
 
+const SoundCase *sound_case(const std::string &file) {
+    for (const SoundCase &c : sound_cases)
+        if (file == c.name) return &c;
+    return nullptr;
+}
+
 TEST(ContentAudio, EverySoundIs16BitPcmOfItsLengthNeitherClippedNorSilent) {
-    for (const SoundCase &c : sound_cases) {
-        SCOPED_TRACE(c.name);
+    for (const AssetFile &f : asset_files) {
+        if (f.kind != ASSET_KIND_SOUND) continue;
+        SCOPED_TRACE(f.file);
+        const SoundCase *found = sound_case(f.file);
+        ASSERT_NE(found, nullptr) << "no length given for this sound";
+        const SoundCase &c = *found;
         std::filesystem::path p = built(c.name);
         if (p.empty()) GTEST_SKIP() << "the game's sounds are not built";
         Wav w = read_wav(read_bytes(p));
@@ -249,9 +260,10 @@ Midi read_midi(const Bytes &b) {
 }
 
 TEST(ContentAudio, EveryMusicIsAWholeLoopOfGeneralMidi) {
-    for (const char *name : {"title.mid", "fil.mid", "end.mid"}) {
-        SCOPED_TRACE(name);
-        std::filesystem::path p = built(name);
+    for (const AssetFile &f : asset_files) {
+        if (f.kind != ASSET_KIND_MUSIC) continue;
+        SCOPED_TRACE(f.file);
+        std::filesystem::path p = built(f.file);
         if (p.empty()) GTEST_SKIP() << "the game's music is not built";
         Midi m = read_midi(read_bytes(p));
         ASSERT_EQ(m.error, "");

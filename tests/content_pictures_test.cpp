@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "state/asset_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -109,26 +111,10 @@ class ContentPictures : public testing::Test {
 };
 
 TEST_F(ContentPictures, EveryPictureHasItsSizeAndItsKindOfTransparency) {
-    struct Expected {
-        const char *name;
-        int width, height;
-        bool see_through; // false: a background, drawn opaque
-    };
-    const Expected table[] = {
-        {"haikei01.png", 640, 480, false},    {"haikei02.png", 640, 480, true},
-        {"haikei03.png", 640, 480, false},    {"edita01.png", 640, 480, false},
-        {"sutezi1_5.png", 640, 480, false},   {"sutezi6_10.png", 640, 480, false},
-        {"sutezi11_20.png", 640, 480, false}, {"sutezi21_30.png", 640, 480, false},
-        {"sutezi31_40.png", 640, 480, false}, {"sutezi41_50.png", 640, 480, false},
-        {"rast.png", 640, 480, false},        {"eee.png", 640, 480, false},
-        {"aitemu01.png", 100, 350, true},     {"tamat.png", 50, 100, true},
-        {"settei.png", 640, 300, true},       {"sutezi150.png", 100, 2500, true},
-        {"burokku01.png", 250, 250, true},    {"suuzi.png", 100, 1000, true},
-        {"mes.png", 640, 400, true},
-    };
-    for (const Expected &e : table) {
-        SCOPED_TRACE(e.name);
-        Picture p = load(e.name);
+    for (const AssetFile &e : asset_files) {
+        if (!is_picture(e)) continue;
+        SCOPED_TRACE(e.file);
+        Picture p = load(e.file);
         EXPECT_EQ(p.width, e.width);
         EXPECT_EQ(p.height, e.height);
         EXPECT_EQ(p.has_alpha, e.see_through);

@@ -115,6 +115,33 @@ TEST_F(PlatformSound, AFourthPlayRestartsTheOldestVoice) {
     EXPECT_EQ(is_sound_playing(h), 0); // pass 15
 }
 
+// A chunk claiming more bytes than the file holds is refused before SDL reads it:
+// SDL would first allocate what the chunk claims (2.8 GB for the data chunk of a
+// 400-byte file, as fuzzing found).
+TEST_F(PlatformSound, SoundWhoseChunkRunsPastTheFileIsRefused) {
+    struct Case {
+        const char *what;
+        size_t length_at; // where the chunk's length lies in wav_bytes' layout
+        uint32_t length;
+    };
+    const Case cases[] = {
+        {"data chunk of 2.8 GB", 40, 0xA8835E39u},
+        {"data chunk one byte too long", 40, 201},
+        {"format chunk of 4 GB", 16, 0xFFFFFFF0u},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = wav_bytes(11025, 100);
+        for (int i = 0; i < 4; ++i)
+            bytes[c.length_at + size_t(i)] = uint8_t(c.length >> (8 * i));
+        EXPECT_EQ(load_sound(put("long.wav", bytes).c_str(), 3), -1);
+    }
+    // Whole chunks, the last one odd-sized without its pad byte, still load.
+    std::vector<uint8_t> bytes = wav_bytes(11025, 100);
+    bytes.insert(bytes.end(), {'n', 'o', 't', 'e', 3, 0, 0, 0, 'a', 'b', 'c'});
+    EXPECT_GE(load_sound(put("whole.wav", bytes).c_str(), 3), 0);
+}
+
 TEST_F(PlatformSound, BadSoundsAndMusicAnswerMinusOneAndMinusOneIsIgnored) {
     EXPECT_EQ(load_sound("プログラム\\protect\\none.wav", 3), -1);
     EXPECT_EQ(load_sound(put("bad.wav", {'R', 'I', 'F', 'F', 1, 2}).c_str(), 3), -1);

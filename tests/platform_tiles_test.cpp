@@ -352,27 +352,17 @@ TEST_F(TileDrawing, AFullListIsDrawnAndTheFrameStaysTheSame) {
 
 // ---- The whole game ------------------------------------------------------------
 
-// The screens' pictures with patterns instead of flat colours, half of them with alpha.
+// The screens' pictures with patterns instead of flat colours, half of them with
+// alpha: each at its true size but the staff roll, cut short.
 void install_patterned_pictures(const std::filesystem::path &protect) {
-    struct Picture {
-        const char *name;
-        int w, h;
-    };
-    const Picture pictures[] = {
-        {"haikei01", 640, 480},   {"haikei02", 640, 480},   {"haikei03", 640, 480},
-        {"edita01", 64, 48},      {"sutezi1_5", 64, 48},    {"sutezi6_10", 64, 48},
-        {"sutezi11_20", 64, 48},  {"sutezi21_30", 64, 48},  {"sutezi31_40", 64, 48},
-        {"sutezi41_50", 64, 48},  {"rast", 64, 48},         {"eee", 64, 48},
-        {"sutahhuroru", 640, 64}, {"aitemu01", 100, 350},   {"tamat", 50, 100},
-        {"settei", 640, 300},     {"sutezi150", 100, 2500}, {"burokku01", 250, 250},
-        {"suuzi", 100, 1000},     {"mes", 640, 400},
-    };
     uint32_t seed = 1;
-    for (const Picture &p : pictures) {
+    for (const AssetFile &p : asset_files) {
+        if (!is_picture(p)) continue;
+        const int h = p.height > 480 ? 64 : p.height;
         bool alpha = seed % 2 == 0;
-        std::vector<uint32_t> px = patterned(p.w, p.h, alpha, seed++);
-        std::string file = (protect / (std::string(p.name) + ".png")).string();
-        ASSERT_TRUE(write_png_file(file.c_str(), p.w, p.h, px.data(), alpha)) << file;
+        std::vector<uint32_t> px = patterned(p.width, h, alpha, seed++);
+        std::string file = (protect / p.file).string();
+        ASSERT_TRUE(write_png_file(file.c_str(), p.width, h, px.data(), alpha)) << file;
     }
 }
 

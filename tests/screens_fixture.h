@@ -17,6 +17,7 @@
 #include "shell/progress.h"
 #include "shell/stage_catalogue.h"
 #include "stage/stage_files.h"
+#include "state/asset_files.h"
 #include "state/loop_state.h"
 #include "state/menu_state.h"
 #include "tests/test_support.h"
@@ -55,26 +56,23 @@ inline void write_midi(const std::filesystem::path &path) {
     write_bytes(path, b);
 }
 
-// Every asset of the table: the sheets cut to their true piece sizes, the
-// single pictures small so that the long scenarios stay quick.
+// Every file of the game's list: the sheets cut to their true piece sizes, the
+// single pictures small so that the long scenarios stay quick (the staff roll as
+// wide as the screen).
 inline void install_assets(const std::filesystem::path &protect) {
-    for (const char *name :
-         {"haikei01", "haikei02", "haikei03", "edita01", "sutezi1_5", "sutezi6_10", "sutezi11_20",
-          "sutezi21_30", "sutezi31_40", "sutezi41_50", "rast", "eee"})
-        write_picture(protect / (std::string(name) + ".png"), 64, 48, 0xFF203040);
-    write_picture(protect / "sutahhuroru.png", 640, 64, 0xFFFFFFFF);
-    write_picture(protect / "aitemu01.png", 100, 350, 0xFF00FF00);
-    write_picture(protect / "tamat.png", 50, 100, 0xFFFFFF00);
-    write_picture(protect / "settei.png", 640, 300, 0xFF0000FF);
-    write_picture(protect / "sutezi150.png", 100, 2500, 0xFFFF00FF);
-    write_picture(protect / "burokku01.png", 250, 250, 0xFF808080);
-    write_picture(protect / "suuzi.png", 100, 1000, 0xFF00FFFF);
-    write_picture(protect / "mes.png", 640, 400, 0xFFFF8000);
-    for (const char *name : {"title", "fil", "end"})
-        write_midi(protect / (std::string(name) + ".mid"));
-    for (const char *name : {"hane", "koukaonn01", "koukaonn02", "koukaonn03", "koukaonn04",
-                             "koukaonn05", "kuria", "game"})
-        write_wav(protect / (std::string(name) + ".wav"), 2205);
+    for (const AssetFile &f : asset_files) {
+        const std::filesystem::path path = protect / f.file;
+        if (f.kind == ASSET_KIND_SHEET)
+            write_picture(path, f.width, f.height, 0xFF808080);
+        else if (f.kind == ASSET_KIND_PICTURE && f.height > 480) // the staff roll
+            write_picture(path, 640, 64, 0xFFFFFFFF);
+        else if (f.kind == ASSET_KIND_PICTURE)
+            write_picture(path, 64, 48, 0xFF203040);
+        else if (f.kind == ASSET_KIND_MUSIC)
+            write_midi(path);
+        else
+            write_wav(path, 2205);
+    }
 }
 
 // Where the file of catalogue stage n lies in the game folder.

@@ -36,6 +36,7 @@
 #include "platform/audio/midi_sequence.h"
 #include "platform/audio/mix_limiter.h"
 #include "platform/audio/music_synth.h"
+#include "platform/audio/wav_chunks.h"
 #include "platform/backends.h"
 #include "platform/headless/headless_state.h"
 
@@ -114,6 +115,7 @@ int wav_passes(const std::vector<uint8_t> &bytes) {
     SDL_AudioSpec spec;
     Uint8 *buf = nullptr;
     Uint32 len = 0;
+    if (!wav_chunks_fit(bytes.data(), bytes.size())) return -1;
     SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return -1;
     SDL_FreeWAV(buf);
