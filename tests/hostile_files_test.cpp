@@ -242,6 +242,25 @@ TEST(ReplayBounds, CountsAreCheckedBeforeTheyAreAddedUp) {
     EXPECT_TRUE(decodes(replay_bytes(fine)));
 }
 
+// A body the fuzzer found: a picture-load answer whose handle steps add up past
+// the 64-bit range. Reading every pass of it must stay defined (the sanitizer
+// build stops on a signed overflow) and end, read or refused.
+TEST(ReplayBounds, HugeHandleStepsInAPassDoNotOverflow) {
+    const char *hex = "000000000000000000000111800201000002feffffffffffffffff01000001000000000000000000";
+    std::vector<uint8_t> body;
+    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+        body.push_back(uint8_t(std::stoi(std::string(hex + i, 2), nullptr, 16)));
+    replay::ReplayFile file;
+    std::string error;
+    if (!replay::decode_replay(replay_bytes(body), file, error)) return; // refused is fine
+    replay::PassReader reader(file);
+    replay::PassAnswers pass;
+    int passes = 0;
+    while (reader.read(pass) && passes < 1000000)
+        ++passes;
+    EXPECT_LT(passes, 1000000);
+}
+
 TEST(ReplayBounds, JunkClaimingAHugeBodyIsRefusedBeforeItIsAllocated) {
     // A megabyte of junk behind the header, claiming the body deflate's best ratio
     // could just about make of it, or a body within every bound.
