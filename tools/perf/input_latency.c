@@ -5,7 +5,8 @@
  * changes. Before each move it waits until the band has stood still for longer
  * than a pass, so that a paddle still sliding from the last move is not taken for
  * the answer to this one. The moves alternate between the left and the right half
- * of the band, so every move really displaces the paddle.
+ * of the band, so every move really displaces the paddle, and only a change of the
+ * band's pixels around the pointer's new place counts: the paddle arriving there.
  *
  * Usage: input_latency WINDOW [MOVES] [BAND_TOP] [BAND_ROWS]
  *   WINDOW     the game window's X id (decimal or 0x hex), its drawing area at 0,0
@@ -31,7 +32,8 @@
 
 #define MAX_MOVES 10000
 #define GIVE_UP_MS 1000.0 /* a move the screen never shows counts as missed */
-#define STILL_MS 40.0     /* the band unchanged this long counts as still */
+#define STILL_MS 100.0    /* the band unchanged this long counts as still */
+#define NEAR 24           /* columns either side of the pointer that must change */
 #define POLL_US 200       /* between reads: short against a pass of 16.7 ms */
 
 static double now_ms(void) {
@@ -43,6 +45,18 @@ static double now_ms(void) {
 static void sleep_us(long us) {
     struct timespec t = {us / 1000000, (us % 1000000) * 1000};
     nanosleep(&t, NULL);
+}
+
+/* Whether the band differs from `before` in the columns x0 to x1. */
+static int changed_near(const XImage *img, const char *before, const char *after, int x0, int x1) {
+    int px = img->bits_per_pixel / 8;
+    if (x0 < 0) x0 = 0;
+    if (x1 > img->width) x1 = img->width;
+    for (int y = 0; y < img->height; ++y) {
+        size_t at = (size_t)y * (size_t)img->bytes_per_line + (size_t)x0 * (size_t)px;
+        if (memcmp(before + at, after + at, (size_t)(x1 - x0) * (size_t)px) != 0) return 1;
+    }
+    return 0;
 }
 
 static int by_value(const void *a, const void *b) {
@@ -147,7 +161,7 @@ int main(int argc, char **argv) {
         int seen = 0;
         while (now_ms() - t0 < GIVE_UP_MS) {
             if (!read_band(d, win, img, top, after, bytes)) break;
-            if (memcmp(before, after, bytes) != 0) {
+            if (changed_near(img, before, after, x - NEAR, x + NEAR)) {
                 seen = 1;
                 break;
             }
