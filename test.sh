@@ -3,7 +3,8 @@
 # once under the address and undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")"
-./setup.sh
+# Tests and benchmarks asked for by name: a build made by ./play.sh left them off.
+./setup.sh -DZORUTEKA_TESTS=ON -DZORUTEKA_BENCH=ON
 
 jobs="$(nproc)"
 run_suite() {

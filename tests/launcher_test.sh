@@ -2,7 +2,8 @@
 # The installed game's launcher over a made-up installation whose "game" only
 # reports where it runs: the player's folder is made under XDG_DATA_HOME with
 # links to the installed files, save.pack and su01.pack stay the player's own,
-# and a later start follows an updated installation.
+# a later start follows an updated installation, and one after a reinstall
+# repairs the links into the removed one.
 # Usage: launcher_test.sh LAUNCHER BINDIR EXEDIR SHAREDIR (install-relative dirs)
 set -eu
 launcher=$1
@@ -70,4 +71,15 @@ HOME="$home" XDG_DATA_HOME="$top/xdg" "$prefix/$2/zoruteka" > "$top/out"
 grep -qx "cwd=$top/xdg/zoruteka" "$top/out" || fail "XDG_DATA_HOME not followed"
 (cd "$top" && HOME="$home" XDG_DATA_HOME=relative "$prefix/$2/zoruteka" > "$top/out")
 grep -qx "cwd=$game" "$top/out" || fail "a relative XDG_DATA_HOME was used"
+
+# Removed, then installed again elsewhere: every link into the old installation,
+# dangling now, leads into the new one from the next start; the player's files stay.
+mv "$prefix" "$top/again"
+run "$top/again/$2/zoruteka" > /dev/null
+for f in protect.pack map.xml; do
+    [ "$(readlink -f "$game/プログラム/$f")" = "$top/again/$4/プログラム/$f" ] ||
+        fail "the link for $f was not repaired after a reinstall"
+done
+[ "$(cat "$game/プログラム/save.pack")" = saved ] || fail "a reinstall touched the save"
+[ "$(cat "$game/プログラム/su01.pack")" = mine ] || fail "a reinstall touched the user stage"
 echo "launcher: all good"
