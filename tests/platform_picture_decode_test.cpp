@@ -226,6 +226,39 @@ TEST_F(PictureDecode, DrawWaitsForThePictureTheWorkerIsBuilding) {
     EXPECT_EQ(headless_pixel(300, 0), black);
 }
 
+// The window holds the worker until its first picture is shown: the first passes
+// build what they draw themselves and nothing else is begun; released, the worker
+// builds the rest, and every picture draws as when decoded at once.
+TEST_F(PictureDecode, HeldWorkerLeavesTheFirstPicturesToTheirDraws) {
+    put_png("opening.png", 64, 48, 21, false);
+    put_png("later.png", 50, 30, 22, true);
+    put_png("last.png", 30, 50, 23, false);
+    auto draw_all = [](ImageHandle a, ImageHandle b, ImageHandle c) {
+        draw_image(0, 0, a, 0);
+        draw_image(100, 0, b, 1);
+        draw_image(200, 0, c, 1);
+        return frame_hash();
+    };
+    ImageHandle a = load_image(game_path("opening.png").c_str(), 0);
+    ImageHandle b = load_image(game_path("later.png").c_str(), 0);
+    ImageHandle c = load_image(game_path("last.png").c_str(), 0);
+    uint64_t want = draw_all(a, b, c);
+
+    start(true);
+    kit::hold_picture_worker();
+    ASSERT_EQ(load_image(game_path("opening.png").c_str(), 0), a);
+    ASSERT_EQ(load_image(game_path("later.png").c_str(), 0), b);
+    ASSERT_EQ(load_image(game_path("last.png").c_str(), 0), c);
+    draw_image(0, 0, a, 0); // the first pass
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(kit::pictures_built_by_worker(), 0);
+    EXPECT_EQ(kit::picture_in_worker(), -1);
+    kit::release_picture_worker();
+    ASSERT_TRUE(worker_builds(2));
+    clear_screen();
+    EXPECT_EQ(draw_all(a, b, c), want);
+}
+
 // The end of the kit stops the worker; pictures it had not begun are still drawn
 // whole afterwards.
 TEST_F(PictureDecode, PicturesLeftQueuedAtTheKitsEndStillDraw) {

@@ -34,6 +34,7 @@ Job jobs[max_jobs];
 int first_queued = max_jobs; // no queued job below this index
 bool stopping = false;
 WorkerGate gate = WorkerGate::open;
+bool held_until_shown = false;
 int in_worker = -1;
 int worker_builds = 0;
 std::thread worker;
@@ -57,7 +58,7 @@ void work() {
         int i = -1;
         work_waiting.wait(held, [&] {
             if (stopping) return true;
-            if (gate == WorkerGate::before_claim) return false;
+            if (gate == WorkerGate::before_claim || held_until_shown) return false;
             i = next_queued();
             return i >= 0;
         });
@@ -145,6 +146,20 @@ void forget_picture_decodes() {
     in_worker = -1;
     worker_builds = 0;
     gate = WorkerGate::open;
+}
+
+void hold_picture_worker() {
+    std::lock_guard<std::mutex> held(lock);
+    held_until_shown = true;
+}
+
+void release_picture_worker() {
+    {
+        std::lock_guard<std::mutex> held(lock);
+        if (!held_until_shown) return;
+        held_until_shown = false;
+    }
+    work_waiting.notify_all();
 }
 
 bool background_decoding() {

@@ -39,6 +39,13 @@ void stop_picture_worker();
 // (reset_images, which forgets all pictures).
 void forget_picture_decodes();
 
+// The window holds the worker from its opening until its first picture is on the
+// screen: until then the main thread builds the pictures the first passes draw as
+// they are drawn, and the others wait instead of competing with them for the
+// processor and for fresh memory. Released, the worker goes on in loading order.
+void hold_picture_worker();
+void release_picture_worker();
+
 // Whether pictures are decoded in the background: always with the SDL window;
 // headless only when asked (headless_set_background_decoding).
 bool background_decoding();

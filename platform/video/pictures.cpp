@@ -56,7 +56,7 @@ struct Picture {
     bool has_alpha = false;
     bool plain_rows = true;         // pixels holds every pixel, row by row
     uint32_t left_out = 0;          // without plain rows: the colour of every pixel not kept
-    std::vector<uint32_t> pixels;   // 0xAARRGGBB; alpha 255 everywhere without alpha
+    PixelRows pixels;               // 0xAARRGGBB; alpha 255 everywhere without alpha
     std::vector<uint32_t> row_runs; // runs of row y: [row_runs[y], row_runs[y + 1])
     std::vector<Run> runs;
     std::string path;
@@ -94,7 +94,7 @@ inline bool pixel_opaque(bool has_alpha, uint32_t px) {
 }
 
 // Cuts the decoded rows into runs and keeps what drawing needs.
-void store_picture(Picture &p, std::vector<uint32_t> &&rows) {
+void store_picture(Picture &p, PixelRows &&rows) {
     p.row_runs.assign(size_t(p.h) + 1, 0);
     p.runs.clear();
     size_t shown = 0;
@@ -142,7 +142,7 @@ void store_picture(Picture &p, std::vector<uint32_t> &&rows) {
         at += size_t(r.count());
     }
     p.runs.shrink_to_fit();
-    std::vector<uint32_t>().swap(rows);
+    PixelRows().swap(rows);
 }
 
 // "a\b\name.png" -> "a\b\name_a.png": "_a" before the extension of the last component.

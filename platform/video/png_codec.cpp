@@ -26,6 +26,9 @@ void read_from_memory(png_structp png, png_bytep out, png_size_t n) {
     r->pos += n;
 }
 
+bool fill_first = false;
+uint32_t fill_value = 0;
+
 // A damaged picture is not reported: the load just fails.
 void quiet_warning(png_structp, png_const_charp) {}
 [[noreturn]] void quiet_error(png_structp png, png_const_charp) {
@@ -90,7 +93,12 @@ bool decode(const uint8_t *bytes, size_t size, DecodedPicture &out, bool header_
         return true;
     }
     try {
-        pic.pixels.assign(size_t(w) * h, 0);
+        // libpng writes every pixel of every row (an interlaced picture too, over its
+        // seven passes), so the rows are not cleared first.
+        if (fill_first)
+            pic.pixels.assign(size_t(w) * h, fill_value);
+        else
+            pic.pixels.resize(size_t(w) * h);
         rows.resize(h);
     } catch (const std::bad_alloc &) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -111,6 +119,11 @@ bool decode(const uint8_t *bytes, size_t size, DecodedPicture &out, bool header_
 
 bool decode_png(const uint8_t *bytes, size_t size, DecodedPicture &out) {
     return decode(bytes, size, out, false);
+}
+
+void fill_pixels_before_decoding(const uint32_t *fill) {
+    fill_first = fill != nullptr;
+    if (fill) fill_value = *fill;
 }
 
 bool read_png_header(const uint8_t *bytes, size_t size, PngHeader &out) {

@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -12,14 +15,33 @@ namespace kit {
 constexpr int max_picture_side = 4096;
 constexpr int64_t max_picture_pixels = 16000000;
 
+// An allocator whose new elements are left as they come: the decoder writes every
+// pixel of a picture, so clearing them first only cost time (one picture alone is
+// 8.9 MB, all of it cleared before the first picture was shown).
+template <class T> struct UnclearedAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UnclearedAllocator<U>; };
+    UnclearedAllocator() = default;
+    template <class U> UnclearedAllocator(const UnclearedAllocator<U> &) noexcept {}
+    template <class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <class U, class... A> void construct(U *p, A &&...a) {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+    }
+};
+// Pixels 0xAARRGGBB, row by row; resize leaves new pixels unwritten.
+using PixelRows = std::vector<uint32_t, UnclearedAllocator<uint32_t>>;
+
 struct DecodedPicture {
     int w = 0, h = 0;
     bool has_alpha = false; // an alpha channel or a transparency chunk
-    std::vector<uint32_t> pixels;
+    PixelRows pixels;
 };
 
 // Answers false for anything that is not a whole, sane PNG.
 bool decode_png(const uint8_t *bytes, size_t size, DecodedPicture &out);
+// For the tests that hold the decoder to the plain way: every pixel is set to `fill`
+// before the picture data is read into it (as the decoder once cleared them to 0).
+// Off again with nullptr.
+void fill_pixels_before_decoding(const uint32_t *fill);
 
 struct PngHeader {
     int w = 0, h = 0;

@@ -19,6 +19,7 @@
 #include "platform/backends.h"
 #include "platform/display.h"
 #include "platform/life/life.h"
+#include "platform/video/picture_decode.h"
 #include "platform/video/tiles.h"
 #include "platform/video/video.h"
 
@@ -297,10 +298,12 @@ struct SdlVideo : VideoBackend {
             SDL_FreeSurface(icon);
         }
         find_x_pointer_query();
+        hold_picture_worker();
         return 0;
     }
 
     void close() override {
+        release_picture_worker();
         close_font();
         if (TTF_WasInit()) TTF_Quit();
         if (ws.picture) SDL_FreeSurface(ws.picture);
@@ -317,7 +320,10 @@ struct SdlVideo : VideoBackend {
         ++ws.frames_shown;
         present_picture();
         // Only now, with the first picture on the screen, may slower preparations begin.
-        if (ws.frames_shown == 1) start_font_lookup();
+        if (ws.frames_shown == 1) {
+            release_picture_worker();
+            start_font_lookup();
+        }
     }
 
     bool decodes_in_background() override { return true; }

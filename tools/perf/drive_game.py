@@ -4,6 +4,8 @@ from /proc. Run by tools/perf/measure.sh inside a virtual display.
 
   drive_game.py cpu GAME_DIR        20 s of ordinary play on stage 1: CPU use
   drive_game.py memory GAME_DIR     every screen, the staff roll included: peak memory
+  drive_game.py latency GAME_DIR TOOL   pointer moves on the title read back from the
+                                        screen by TOOL (input_latency.c)
 
 GAME_DIR is a scratch copy of the game folder: this script writes its save file,
 the user stage and (for the staff roll) an empty stage 50 into it.
@@ -82,6 +84,19 @@ class Game:
         with open(f"/proc/{self.proc.pid}/status") as f:
             return {line.split(":")[0]: line.split(":")[1].strip() for line in f}
 
+    # Resident kilobytes by mapping (the file, or [heap], [anon] ...), largest first.
+    def resident_by_mapping(self):
+        sizes = {}
+        name = None
+        with open(f"/proc/{self.proc.pid}/smaps") as f:
+            for line in f:
+                fields = line.split()
+                if "-" in fields[0] and not fields[0].endswith(":"):
+                    name = fields[5] if len(fields) > 5 else "[anon]"
+                elif fields[0] == "Rss:":
+                    sizes[name] = sizes.get(name, 0) + int(fields[1])
+        return sorted(sizes.items(), key=lambda kv: -kv[1])
+
     def quit(self):
         key("Escape")
         try:
@@ -136,6 +151,21 @@ def cpu(game_dir):
     print(f"cpu_main_thread_percent {100.0 * (main1 - main0) / TICKS / wall:.2f}")
     print(f"cpu_process_percent {100.0 * (proc1 - proc0) / TICKS / wall:.2f}")
     print(f"cpu_seconds_measured {wall:.1f}")
+    print(f"exit_code {code}")
+
+
+def latency(game_dir, tool):
+    prepare(game_dir, False)
+    with open(os.path.join(game_dir, "drive.log"), "w") as log:
+        game = Game(game_dir, log)
+        key("Return")  # past the opening
+        time.sleep(2.0)  # the title fades in before its paddle follows the mouse
+        game.point(320, 420)
+        time.sleep(0.3)
+        out = subprocess.run([tool, game.window, "120"], capture_output=True, text=True)
+        sys.stdout.write(out.stdout)
+        sys.stderr.write(out.stderr)
+        code = game.quit()
     print(f"exit_code {code}")
 
 
@@ -198,6 +228,11 @@ def memory(game_dir):
         time.sleep(75.0)
         game.snap("11-after-staff-roll")
         status = game.status()
+        where = os.environ.get("DRIVE_SMAPS")
+        if where:
+            with open(where, "w") as f:
+                for mapping, kb in game.resident_by_mapping():
+                    f.write(f"{kb:8d} kB  {mapping}\n")
         code = game.quit()
     print(f"peak_resident_kb {status['VmHWM'].split()[0]}")
     print(f"resident_at_end_kb {status['VmRSS'].split()[0]}")
@@ -206,6 +241,9 @@ def memory(game_dir):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in ("cpu", "memory"):
+    if len(sys.argv) == 4 and sys.argv[1] == "latency":
+        latency(os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]))
+    elif len(sys.argv) == 3 and sys.argv[1] in ("cpu", "memory"):
+        {"cpu": cpu, "memory": memory}[sys.argv[1]](os.path.abspath(sys.argv[2]))
+    else:
         sys.exit(__doc__)
-    {"cpu": cpu, "memory": memory}[sys.argv[1]](os.path.abspath(sys.argv[2]))

@@ -7,7 +7,10 @@
 #   The build dir (default build-perf) is configured as a Release build when it has
 #   no cache yet, and the game, its content, the start-up probe and the benchmarks
 #   are built in it. MEASURE_NO_BUILD=1 measures what is already there.
-# Needs: xvfb-run, xdotool, python3 (setup.sh installs them). Takes about 6 minutes.
+# The game runs with SDL's dummy sound driver: it opens a device and mixes like a
+# real one, so memory and CPU count the music and the sounds.
+# Needs: xvfb-run, xdotool, python3, a C compiler and the Xlib, XTEST and MIT-SHM
+# headers (setup.sh installs them). Takes about 7 minutes.
 set -euo pipefail
 src="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(realpath -m "${1:-$src/build-perf}")"
@@ -31,6 +34,8 @@ fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+cc -O2 -Wall -Wextra -o "$work/input_latency" "$here/input_latency.c" -lX11 -lXext -lXtst
 
 # ---- Passes, from the benchmark programs (median CPU time of 5 repetitions) ----
 "$build/bench/play_frame_bench" --benchmark_filter='BM_OrdinaryFrame|BM_500BallsOver50Ghosts' \
@@ -74,8 +79,12 @@ value() { sed -n "s/^$1 //p" "$2"; }
 cp -a "$build/game" "$work/cpu"
 xvfb-run -a -s "-screen 0 1024x768x24" python3 "$here/drive_game.py" cpu "$work/cpu" > "$work/cpu.txt"
 cp -a "$build/game" "$work/memory"
-xvfb-run -a -s "-screen 0 1024x768x24" python3 "$here/drive_game.py" memory "$work/memory" \
+DRIVE_SMAPS="$build.smaps.txt" \
+  xvfb-run -a -s "-screen 0 1024x768x24" python3 "$here/drive_game.py" memory "$work/memory" \
   > "$work/memory.txt"
+cp -a "$build/game" "$work/latency"
+xvfb-run -a -s "-screen 0 1024x768x24" python3 "$here/drive_game.py" latency "$work/latency" \
+  "$work/input_latency" > "$work/latency.txt"
 cp -a "$build/game" "$work/startup"
 mkdir -p "$work/startup-build/tools"
 ln -s "$work/startup" "$work/startup-build/game"
@@ -86,7 +95,12 @@ cpu_main="$(value cpu_main_thread_percent "$work/cpu.txt")"
 cpu_all="$(value cpu_process_percent "$work/cpu.txt")"
 peak_kb="$(value peak_resident_kb "$work/memory.txt")"
 anon_kb="$(value anonymous_at_end_kb "$work/memory.txt")"
-startup_ms="$(sed -n 's/.*median \([0-9.]*\) ms.*/\1/p' "$work/startup.txt")"
+startup_ms="$(sed -n 's/^runs.*median \([0-9.]*\) ms.*/\1/p' "$work/startup.txt")"
+startup_cpu_ms="$(sed -n 's/^cpu runs.*median \([0-9.]*\) ms.*/\1/p' "$work/startup.txt")"
+latency_median="$(value latency_median_ms "$work/latency.txt")"
+latency_p90="$(value latency_p90_ms "$work/latency.txt")"
+latency_max="$(value latency_max_ms "$work/latency.txt")"
+latency_moves="$(value latency_moves "$work/latency.txt")"
 
 echo
 echo "ゾルテカ performance on $(hostname), $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC'), build $build"
@@ -96,8 +110,9 @@ printf '| %-62s | %-22s | %-12s |\n' figure measured target
 printf '|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..64})" "$(printf -- '-%.0s' {1..24})" "$(printf -- '-%.0s' {1..14})"
 row() { printf '| %-62s | %-22s | %-12s |\n' "$1" "$2" "$3"; }
 row "CPU of the running game, ordinary play on stage 1 (main thread)" "$cpu_main % (process $cpu_all %)" "<= 2 %"
-row "resident memory, peak over a visit of every screen" "$((peak_kb / 1024)) MB ($((anon_kb / 1024)) MB anon at end)" "<= 50 MB"
-row "exec -> first presented pass (startup_probe, median of 11)" "$startup_ms ms" "<= 150 ms"
+row "resident memory with sound, peak over a visit of every screen" "$((peak_kb / 1024)) MB ($((anon_kb / 1024)) MB anon at end)" "<= 45 MB"
+row "exec -> first presented pass (startup_probe, median of 11)" "$startup_ms ms ($startup_cpu_ms ms CPU)" "<= 60 ms, 50 CPU"
+row "pointer move -> paddle on screen ($latency_moves moves: median, 90th, max)" "$latency_median / $latency_p90 / $latency_max ms" "median <= 26"
 row "worst pass: 500 balls over 50 touched ghost blocks" "$ghost_ms ms ($ghost_standin_ms stand-ins, log)" "<= 4 ms"
 row "ordinary pass (play_frame, headless, median CPU time)" "$ordinary_ms ms ($ordinary_standin_ms stand-ins, log)" "<= 0.3 ms"
 row "headless passes per second, ordinary play on stage 1, no drawing" "$headless_pps ($headless_drawn_pps drawn)" ">= 20000"
@@ -108,3 +123,7 @@ echo "transparent everywhere with the test suite's draw log on."
 echo "Headless passes skip the drawing (headless_skip_drawing), as replays and the playtest"
 echo "run; the figure in brackets draws every pass. The memory visit clears an"
 echo "emptied stage 50 in a scratch copy of the game folder to reach the staff roll."
+echo "The game runs with SDL_AUDIODRIVER=$SDL_AUDIODRIVER (a device that mixes). The latency"
+echo "tool moves the pointer on the title with XTEST and reads the paddle's rows back"
+echo "with MIT-SHM until they change; the paddle is drawn before it follows the pointer,"
+echo "so a pass and a bit is the floor."

@@ -12,9 +12,14 @@ if [ ! -f "プログラム/save.pack" ]; then
   python3 -c 'import struct,sys; w=[15,1,0]+[0]*50+[1]+[0]*49; sys.stdout.buffer.write(struct.pack("<103i",*w))' > "プログラム/save.pack"
 fi
 times=()
+cpus=()
 for _ in $(seq "$runs"); do
-  t=$(xvfb-run -a sh -c 'PROBE_T0=$(date +%s%N) LD_PRELOAD='"$probe"' exec ./zoruteka' 2>&1 |
-      sed -n 's/^first-present-ms //p')
-  times+=("$t")
+  out=$(xvfb-run -a sh -c 'PROBE_T0=$(date +%s%N) LD_PRELOAD='"$probe"' exec ./zoruteka' 2>&1)
+  times+=("$(sed -n 's/^first-present-ms //p' <<< "$out")")
+  cpus+=("$(sed -n 's/^first-present-cpu-ms //p' <<< "$out")")
 done
-printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print "runs", NR, "median", a[int((NR+1)/2)], "ms, min", a[1], "max", a[NR]}'
+summary() {
+  sort -n | awk '{a[NR]=$1} END {print "runs", NR, "median", a[int((NR+1)/2)], "ms, min", a[1], "max", a[NR]}'
+}
+printf '%s\n' "${times[@]}" | summary
+printf 'cpu %s\n' "$(printf '%s\n' "${cpus[@]}" | summary)"
