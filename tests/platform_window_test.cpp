@@ -116,6 +116,10 @@ class RealWindow : public testing::TestWithParam<Showing> {
         setenv("XDG_RUNTIME_DIR", lock_dir.c_str(), 1);
 
         old_choice = display_choice();
+        int scale = GetParam().scale;
+        if (fitting_scale(scale, DisplayWidth(x, DefaultScreen(x)),
+                          DisplayHeight(x, DefaultScreen(x))) < scale)
+            GTEST_SKIP() << "the display is too small for a window " << scale << " times as large";
         DisplayChoice choice;
         choice.scale = GetParam().scale;
         choice.fullscreen = GetParam().fullscreen;
@@ -282,6 +286,41 @@ TEST_P(RealWindow, OpensAgainWithSoundAndMusicPlaying) {
         setenv("SDL_AUDIODRIVER", previous->c_str(), 1);
     else
         unsetenv("SDL_AUDIODRIVER");
+}
+
+// A remembered scale too large for the display (here the config file asks for six
+// times, 3840x2880) opens the largest window that fits, and that is remembered.
+TEST_P(RealWindow, AScaleTooLargeForTheDisplayIsLoweredAndRemembered) {
+    if (GetParam().scale != 1 || GetParam().fullscreen) GTEST_SKIP() << "one showing is enough";
+    kit_end();
+    std::optional<std::string> old_config;
+    if (const char *v = std::getenv("XDG_CONFIG_HOME")) old_config = v;
+    setenv("XDG_CONFIG_HOME", (lock_dir / "config").c_str(), 1);
+    ASSERT_TRUE(write_display_config(display_config_path(), DisplayChoice{6, false, false}));
+    DisplayChoice asked;
+    ASSERT_TRUE(read_display_config(display_config_path(), asked));
+    set_display_choice(asked);
+
+    ASSERT_EQ(kit_init(), 0);
+    window = wait_until_shown();
+    ASSERT_NE(window, 0u);
+    const int want =
+        fitting_scale(6, DisplayWidth(x, DefaultScreen(x)), DisplayHeight(x, DefaultScreen(x)));
+    ASSERT_LT(want, 6) << "the test display is too large to show the fitting";
+    EXPECT_EQ(display_choice().scale, want);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(x, window, &a));
+    EXPECT_EQ(a.width, 640 * want);
+    EXPECT_EQ(a.height, 480 * want);
+    DisplayChoice remembered;
+    ASSERT_TRUE(read_display_config(display_config_path(), remembered));
+    EXPECT_EQ(remembered.scale, want);
+
+    set_display_choice(DisplayChoice{});
+    if (old_config)
+        setenv("XDG_CONFIG_HOME", old_config->c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_P(RealWindow, ShowsTheBackBufferAndAnswersThePointer) {

@@ -25,7 +25,9 @@
 //
 // Music is one fluidsynth synthesiser (platform/audio/music_synth.cpp) rendered into the
 // mixer's music hook, so it mixes with the sounds. Without a real sound device
-// there is no synthesiser at all: nobody would hear it.
+// there is no synthesiser at all: nobody would hear it. The effects and the music
+// meet at full precision after the mixer's pass, under a limiter, so that a pile
+// of effects over the music never clips (platform/audio/mix_limiter.h).
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <alsa/asoundlib.h>
@@ -33,6 +35,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +44,7 @@
 #include "assets/asset_file.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/midi_sequence.h"
+#include "platform/audio/mix_limiter.h"
 #include "platform/audio/music_synth.h"
 #include "platform/backends.h"
 #include "platform/headless/headless_state.h"
@@ -207,8 +211,27 @@ void start_audio(std::shared_ptr<Startup> s) {
     s->done_changed.notify_all();
 }
 
+// The audio thread's own: the music of the pass being mixed, rendered apart from
+// the stream the effects are added into (platform/audio/mix_limiter.h).
+std::vector<int16_t> music_mix;
+int music_mix_frames = 0;
+MixLimiter limiter = make_mix_limiter(music_rate, 0.08f);
+
 void hook_music(void *, Uint8 *stream, int len) {
-    music_synth_render(reinterpret_cast<int16_t *>(stream), len / 4);
+    int frames = len / 4;
+    if (music_mix.size() < size_t(frames) * 2) music_mix.resize(size_t(frames) * 2);
+    music_synth_render(music_mix.data(), frames);
+    music_mix_frames = frames;
+    std::memset(stream, 0, size_t(len));
+}
+
+// Last in the mixer's pass: music and effects together, below full scale.
+void mix_output(void *, Uint8 *stream, int len) {
+    int frames = len / 4;
+    bool music = music_mix_frames == frames;
+    limit_mix(limiter, music ? music_mix.data() : nullptr, reinterpret_cast<int16_t *>(stream),
+              frames);
+    music_mix_frames = 0;
 }
 
 // The hook comes out first: once Mix_HookMusic returns no render is running, and
@@ -236,6 +259,7 @@ void take_up_device() {
     startup.reset();
     if (!audio.open) return;
     Mix_AllocateChannels(channels_in_use > 0 ? channels_in_use : 8);
+    Mix_SetPostMix(mix_output, nullptr);
     hook_music_if_whole();
     if (audio.hooked && playing_music >= 0)
         music_synth_play(&musics[playing_music].sequence, audio.music_loops);
@@ -289,7 +313,10 @@ void close_audio() {
         }
     }
     unhook_music(); // before the device closes: the mixer keeps a hook across devices
-    if (audio.open) Mix_HaltChannel(-1);
+    if (audio.open) {
+        Mix_SetPostMix(nullptr, nullptr);
+        Mix_HaltChannel(-1);
+    }
     reset_sounds();
     if (audio.open) Mix_CloseAudio();
     if (audio.subsystem) {
@@ -417,6 +444,7 @@ int play_sound(SoundHandle sound, int, int) {
     if (!s->chunk && !s->wav.empty() && audio_ready()) {
         SDL_RWops *rw = SDL_RWFromConstMem(s->wav.data(), int(s->wav.size()));
         s->chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        if (s->chunk) Mix_VolumeChunk(s->chunk, MIX_MAX_VOLUME / mix_headroom);
         std::vector<uint8_t>().swap(s->wav); // as a chunk, or counted in passes
     }
     if (s->chunk) Mix_PlayChannel(s->first_channel + v, s->chunk, 0);

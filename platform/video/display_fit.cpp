@@ -28,6 +28,34 @@ DisplayChoice display_choice() {
     return chosen;
 }
 
+int fitting_scale(int asked, int usable_w, int usable_h) {
+    using kit::screen_h;
+    using kit::screen_w;
+    if (usable_w <= 0 || usable_h <= 0) return asked;
+    int k = asked;
+    while (k > DISPLAY_SCALE_MIN &&
+           (long(screen_w) * k > usable_w || long(screen_h) * k > usable_h))
+        --k;
+    return k;
+}
+
+// A window taller than the display hides its own top and bottom (and the title bar
+// with them); better a smaller window the player can see whole.
+bool fit_choice_to_display(DisplayChoice &choice, int usable_w, int usable_h, std::FILE *err) {
+    using kit::screen_h;
+    using kit::screen_w;
+    int k = fitting_scale(choice.scale, usable_w, usable_h);
+    if (k >= choice.scale) return false;
+    if (err)
+        std::fprintf(err,
+                     "ゾルテカ: a window %d times 640x480 (%dx%d) does not fit the display "
+                     "(%dx%d); using %d times (%dx%d)\n",
+                     choice.scale, screen_w * choice.scale, screen_h * choice.scale, usable_w,
+                     usable_h, k, screen_w * k, screen_h * k);
+    choice.scale = k;
+    return true;
+}
+
 PictureFit fit_picture(int window_w, int window_h) {
     using kit::screen_h;
     using kit::screen_w;

@@ -237,6 +237,17 @@ int init_sdl_without_compose_table() {
     return result;
 }
 
+// A remembered or asked-for scale too large for this display is lowered, and the
+// lowered one is remembered in its place.
+void fit_window_to_display() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+    DisplayChoice choice = display_choice();
+    if (!fit_choice_to_display(choice, usable.w, usable.h, stderr)) return;
+    set_display_choice(choice);
+    write_display_config(display_config_path(), choice);
+}
+
 } // namespace
 
 // F11 and Alt+Enter switch between the window and the whole display, and are no
@@ -294,6 +305,7 @@ namespace {
 struct SdlVideo : VideoBackend {
     int open() override {
         ws = WindowState{};
+        fit_window_to_display();
         DisplayChoice choice = display_choice();
         ws.fullscreen = choice.fullscreen;
         ws.window = SDL_CreateWindow(
