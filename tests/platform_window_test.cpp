@@ -105,7 +105,10 @@ class RealWindow : public testing::TestWithParam<Showing> {
     void SetUp() override {
         const char *display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no X display";
-        x = XOpenDisplay(nullptr);
+        // The X server starts afresh when its last client leaves (the previous
+        // test's window): it takes new connections again a moment later.
+        for (int tries = 0; tries < 50 && !(x = XOpenDisplay(nullptr)); ++tries)
+            usleep(100 * 1000);
         if (!x) GTEST_SKIP() << "cannot reach the X display " << display;
         XSetErrorHandler(ignore_x_errors);
         take_display_turn(display);
