@@ -80,6 +80,8 @@ struct AudioBackend {
     virtual SoundHandle load_sound(const char *path, int voices);
     virtual int sound_playing(SoundHandle sound);
     virtual MusicHandle load_music(const char *path);
+    // flip_screen: a sound device that came late is taken up (shared).
+    virtual void pass_ends();
 };
 
 // Keys, mouse and gamepad, as the game reads them.

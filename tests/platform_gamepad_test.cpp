@@ -3,11 +3,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/input/gamepad.h"
+#include "platform/life/sdl_subsystems.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -203,6 +207,39 @@ TEST_F(VirtualPad, AButtonTappedWithinOnePassCountsForThatPass) {
     EXPECT_EQ(snapshot(), std::set<int>{KEY_SPACE});
     begin_pass();
     EXPECT_EQ(snapshot(), std::set<int>{});
+}
+
+// The pads start only when no other thread is starting a subsystem (the sound
+// device's worker): the main thread does not wait for it, it tries again later.
+TEST(PadStart, WaitsItsTurnBehindTheSoundWorkerAndTriesAgain) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    std::mutex m;
+    std::condition_variable changed;
+    bool holding = false, let_go = false;
+    std::thread worker([&] {
+        std::lock_guard<std::mutex> subsystems(sdl_subsystem_lock());
+        std::unique_lock<std::mutex> lock(m);
+        holding = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return let_go; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        changed.wait(lock, [&] { return holding; });
+    }
+    start_pads(); // returns at once, nothing started
+    EXPECT_FALSE(SDL_WasInit(SDL_INIT_GAMECONTROLLER));
+    {
+        std::lock_guard<std::mutex> lock(m);
+        let_go = true;
+    }
+    changed.notify_all();
+    worker.join();
+    start_pads();
+    bool started = SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0;
+    stop_pads();
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    if (!started) GTEST_SKIP() << "no game controller support";
 }
 
 } // namespace

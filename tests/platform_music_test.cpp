@@ -371,4 +371,31 @@ TEST(MusicSynth, RendersTheMusicAskedForAndSilenceWhenStopped) {
     EXPECT_FALSE(kit::music_synth_is_open());
 }
 
+// A soundfont that will not load is thrown away where it was built: the
+// synthesiser renders go through is never touched by it.
+TEST(MusicSynth, AFailedLoadLeavesTheInstalledSynthesiserPlaying) {
+    const char *font = kit::system_soundfont();
+    if (!font) GTEST_SKIP() << "no General MIDI soundfont on this machine";
+    ASSERT_TRUE(kit::music_synth_open(font));
+    MidiSequence m = read(one_bar());
+    kit::music_synth_play(&m);
+    GameFolder folder;
+    write_bytes(folder.dir / "broken.sf2", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 's', 'f', 'b', 'k'});
+    for (std::string bad : {(folder.dir / "broken.sf2").string(), std::string("/no/such.sf2")}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(kit::music_synth_build(bad.c_str()), nullptr);
+        EXPECT_TRUE(kit::music_synth_is_open());
+    }
+    std::vector<int16_t> buffer(2 * 1024);
+    int peak = 0;
+    for (int i = 0; i < 50; ++i) {
+        kit::music_synth_render(buffer.data(), 1024);
+        for (int16_t v : buffer)
+            peak = std::max(peak, std::abs(int(v)));
+    }
+    EXPECT_GT(peak, 300);
+    kit::music_synth_play(nullptr);
+    kit::music_synth_close();
+}
+
 } // namespace

@@ -1,10 +1,16 @@
 // Sounds and music loaded from bytes, and how long the headless driver lets a
 // sound play.
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/music_synth.h"
 #include "tests/test_support.h"
 
 namespace kit {
@@ -210,6 +216,91 @@ TEST_F(PlatformSound, SoundAndMusicAskedForBeforeTheDeviceIsReadyAreHeard) {
         setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
     else
         unsetenv("SDL_AUDIODRIVER");
+}
+
+// SDL's silent driver as the sound device, for one test.
+struct SilentDevice {
+    std::string previous;
+    bool had = false;
+    SilentDevice() {
+        if (const char *was = std::getenv("SDL_AUDIODRIVER")) had = true, previous = was;
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    ~SilentDevice() {
+        if (had)
+            setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+    }
+};
+
+// A device that hangs (a stuck sound server) costs the first sound a short wait,
+// not the game: it goes on silent with one line on stderr, and when the device
+// does arrive the sounds are heard and the music asked for meanwhile plays.
+TEST_F(PlatformSound, AHangingDeviceLeavesTheGameRunningUntilItArrives) {
+    SilentDevice silent;
+    kit::hold_audio_start(true);
+    std::atomic<bool> returned{false}, watchdog_let_go{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !returned; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!returned) {
+            watchdog_let_go = true; // the game was stuck waiting: let it go on
+            kit::hold_audio_start(false);
+        }
+    });
+    ASSERT_TRUE(kit::open_audio());
+    SoundHandle h = load_sound(put("kuria.wav", wav_bytes(8000, 80000)).c_str(), 3);
+    MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
+    ASSERT_GE(h, 0);
+    ASSERT_GE(m, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(play_sound(h, 1, 1), 0);
+    EXPECT_EQ(play_music(m, 3), 0);
+    next_pass();
+    returned = true;
+    std::string said = testing::internal::GetCapturedStderr();
+    watchdog.join();
+    EXPECT_FALSE(watchdog_let_go) << "the first sound waited for the hanging device";
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("slow to start"), std::string::npos) << said;
+    EXPECT_EQ(Mix_GetMusicHookData(), nullptr); // nothing renders yet
+
+    // The device arrives; the end of a pass takes it up.
+    kit::hold_audio_start(false);
+    bool font = kit::system_soundfont() != nullptr;
+    for (int i = 0; i < 1000 && font && !Mix_GetMusicHookData(); ++i) {
+        next_pass();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (font) {
+        EXPECT_NE(Mix_GetMusicHookData(), nullptr) << "the music never started";
+    }
+    EXPECT_EQ(headless_music_playing(), m);
+    for (int i = 0; i < 610; ++i)
+        next_pass();
+    EXPECT_EQ(is_sound_playing(h), 0); // the silent play was counted off
+    EXPECT_EQ(play_sound(h, 1, 1), 0);
+    for (int i = 0; i < 610; ++i)
+        next_pass();
+    EXPECT_EQ(is_sound_playing(h), 1); // now a mixer channel plays it
+    kit::close_audio();
+}
+
+// The music hook is out before the device closes: SDL_mixer keeps a hook across
+// devices, and the next device would render through a synthesiser being built.
+TEST_F(PlatformSound, TheMusicHookIsOutOnceTheDeviceCloses) {
+    if (!kit::system_soundfont()) GTEST_SKIP() << "no General MIDI soundfont on this machine";
+    SilentDevice silent;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(kit::open_audio());
+        MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
+        EXPECT_EQ(play_music(m, 3), 0);
+        EXPECT_NE(Mix_GetMusicHookData(), nullptr);
+        kit::close_audio();
+        EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
+    }
 }
 
 } // namespace

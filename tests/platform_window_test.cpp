@@ -9,14 +9,17 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "tests/test_support.h"
 
 // Last: Xlib's macros (None, Bool, Status...) would clash with the headers above.
 // clang-format off
@@ -63,23 +66,49 @@ Window find_own_window(Display *d, Window w) {
     return found;
 }
 
+// The ways the picture can meet the screen: a 1x window, a window twice the
+// picture's size, and the whole display.
+struct Showing {
+    const char *name;
+    int scale;
+    bool fullscreen;
+};
+const Showing showings[] = {{"window1x", 1, false}, {"window2x", 2, false}, {"fullscreen", 1, true}};
+
+// A colour as the X server holds it in a pixel of the image's layout (SDL drops
+// the low bits when it converts to a shallower one).
+unsigned long x_pixel_of(uint32_t argb, const XImage *image) {
+    auto pack = [](uint32_t c8, unsigned long mask) {
+        if (!mask) return 0ul;
+        int shift = __builtin_ctzl(mask);
+        int bits = __builtin_popcountl(mask);
+        return (static_cast<unsigned long>(c8 >> (8 - bits)) << shift) & mask;
+    };
+    return pack(argb >> 16 & 0xFF, image->red_mask) | pack(argb >> 8 & 0xFF, image->green_mask) |
+           pack(argb & 0xFF, image->blue_mask);
+}
+
 // Opens the game's window with the real driver, its lock file in a folder of the
 // test's own (a game running beside the suite keeps its lock), and an X
 // connection of the test's own to look at it. Window tests on one display take
 // turns: a window opening beside ours takes the focus, and a game without the
 // focus stands still until it comes back, which in a test it never would.
-class RealWindow : public testing::Test {
+class RealWindow : public testing::TestWithParam<Showing> {
   protected:
     Display *x = nullptr;
     int display_turn = -1;
     Window window = 0;
     fs::path lock_dir;
     std::optional<std::string> old_runtime_dir;
+    DisplayChoice old_choice;
 
     void SetUp() override {
         const char *display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no X display";
-        x = XOpenDisplay(nullptr);
+        // The X server starts afresh when its last client leaves (the previous
+        // test's window): it takes new connections again a moment later.
+        for (int tries = 0; tries < 50 && !(x = XOpenDisplay(nullptr)); ++tries)
+            usleep(100 * 1000);
         if (!x) GTEST_SKIP() << "cannot reach the X display " << display;
         XSetErrorHandler(ignore_x_errors);
         take_display_turn(display);
@@ -89,17 +118,28 @@ class RealWindow : public testing::Test {
         if (const char *old = std::getenv("XDG_RUNTIME_DIR")) old_runtime_dir = old;
         setenv("XDG_RUNTIME_DIR", lock_dir.c_str(), 1);
 
+        old_choice = display_choice();
+        int scale = GetParam().scale;
+        if (fitting_scale(scale, DisplayWidth(x, DefaultScreen(x)),
+                          DisplayHeight(x, DefaultScreen(x))) < scale)
+            GTEST_SKIP() << "the display is too small for a window " << scale << " times as large";
+        DisplayChoice choice;
+        choice.scale = GetParam().scale;
+        choice.fullscreen = GetParam().fullscreen;
+        set_display_choice(choice);
         headless_disable();
         ASSERT_EQ(kit_init(), 0);
         ASSERT_EQ(set_draw_target(-2), 0);
         window = wait_until_shown();
         ASSERT_NE(window, 0u) << "the game window never appeared";
+        if (GetParam().fullscreen) take_whole_display();
     }
 
     void TearDown() override {
         if (!x) return;
         kit_end();
         headless_enable();
+        set_display_choice(old_choice);
         if (old_runtime_dir)
             setenv("XDG_RUNTIME_DIR", old_runtime_dir->c_str(), 1);
         else
@@ -133,24 +173,59 @@ class RealWindow : public testing::Test {
         return 0;
     }
 
+    // The whole display for the window. A window manager does this when the game
+    // asks for full screen; the bare X server of the tests has none, so the test
+    // moves the window as one would, and lets the game see its new size.
+    void take_whole_display() {
+        int w = DisplayWidth(x, DefaultScreen(x)), h = DisplayHeight(x, DefaultScreen(x));
+        XWindowAttributes a;
+        if (XGetWindowAttributes(x, window, &a) && a.width == w && a.height == h) return;
+        XMoveResizeWindow(x, window, 0, 0, unsigned(w), unsigned(h));
+        XSync(x, False);
+        for (int pass = 0; pass < 60; ++pass) {
+            EXPECT_EQ(process_messages(), 0);
+            flip_screen();
+        }
+    }
+
     // Where the drawing area's top-left corner is on the screen.
     void window_origin(int *ox, int *oy) {
         Window child;
         XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, ox, oy, &child);
     }
 
-    // Counts the pixels of the drawing area on the X server that differ from the
-    // back buffer (colour only: the window has no alpha).
+    // Where the picture lands in the window, as the window's size makes it.
+    PictureFit window_fit() {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(x, window, &a)) return PictureFit{};
+        return fit_picture(a.width, a.height);
+    }
+
+    // Counts the pixels of the picture, as far as it is on the screen, that differ
+    // from the back buffer pixel they should show (colour only: the window has no
+    // alpha; in the display's own depth). -1 when nothing could be read.
     int pixels_unlike_back_buffer() {
         XSync(x, False);
-        XImage *image = XGetImage(x, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+        PictureFit fit = window_fit();
+        int ox = 0, oy = 0;
+        window_origin(&ox, &oy);
+        int x0 = std::max(ox + fit.x, 0), y0 = std::max(oy + fit.y, 0);
+        int x1 = std::min(ox + fit.x + fit.w, DisplayWidth(x, DefaultScreen(x)));
+        int y1 = std::min(oy + fit.y + fit.h, DisplayHeight(x, DefaultScreen(x)));
+        if (x1 <= x0 || y1 <= y0) return -1;
+        XImage *image =
+            XGetImage(x, DefaultRootWindow(x), x0, y0, x1 - x0, y1 - y0, AllPlanes, ZPixmap);
         if (!image) return -1;
+        unsigned long colour = image->red_mask | image->green_mask | image->blue_mask;
         const uint32_t *back = headless_back_buffer();
         int differ = 0;
-        for (int py = 0; py < 480; ++py)
-            for (int px = 0; px < 640; ++px)
-                if ((XGetPixel(image, px, py) & 0xFFFFFF) != (back[py * 640 + px] & 0xFFFFFF))
-                    ++differ;
+        for (int sy = y0; sy < y1; ++sy)
+            for (int sx = x0; sx < x1; ++sx) {
+                int px = 0, py = 0;
+                window_to_picture(fit, sx - ox, sy - oy, &px, &py);
+                unsigned long want = x_pixel_of(back[py * 640 + px], image);
+                if ((XGetPixel(image, sx - x0, sy - y0) & colour) != want) ++differ;
+            }
         XDestroyImage(image);
         return differ;
     }
@@ -158,7 +233,7 @@ class RealWindow : public testing::Test {
 
 // Starting SDL hands the input method an empty Compose table for the while; the
 // player's own setting, or its absence, is what the game leaves behind.
-TEST_F(RealWindow, StartingLeavesTheComposeSettingAsItWas) {
+TEST_P(RealWindow, StartingLeavesTheComposeSettingAsItWas) {
     std::optional<std::string> saved;
     if (const char *v = std::getenv("XCOMPOSEFILE")) saved = v;
     for (const char *chosen : {static_cast<const char *>(nullptr), "/tmp/players-own-compose"}) {
@@ -182,9 +257,44 @@ TEST_F(RealWindow, StartingLeavesTheComposeSettingAsItWas) {
         unsetenv("XCOMPOSEFILE");
 }
 
+// The kit opened again and again with a sound device (SDL's silent one) and a
+// music playing: the device starts on its worker while the window comes up and the
+// gamepads start, and the music renders on the audio thread. The thread sanitizer
+// build runs this to see that none of them touch the same thing unguarded.
+TEST_P(RealWindow, OpensAgainWithSoundAndMusicPlaying) {
+    if (GetParam().scale != 1 || GetParam().fullscreen) GTEST_SKIP() << "one showing is enough";
+    const char *was = std::getenv("SDL_AUDIODRIVER");
+    std::optional<std::string> previous;
+    if (was) previous = was;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    GameFolder folder;
+    const std::vector<uint8_t> midi = {'M', 'T', 'h', 'd', 0,    0,    0,  6,   0,    0,    0,
+                                       1,   0,   96,  'M', 'T',  'r',  'k', 0,    0,  0,   12,
+                                       0,   0x90, 60, 100, 0x60, 0x80, 60, 0,   0x00, 0xFF, 0x2F,
+                                       0x00};
+    write_bytes(folder.data() / "protect" / "title.mid", midi);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        kit_end();
+        ASSERT_EQ(kit_init(), 0);
+        MusicHandle m = load_music("プログラム\\protect\\title.mid");
+        ASSERT_GE(m, 0);
+        EXPECT_EQ(play_music(m, 3), 0);
+        for (int pass = 0; pass < 30; ++pass) {
+            EXPECT_EQ(process_messages(), 0);
+            flip_screen();
+        }
+    }
+    if (previous)
+        setenv("SDL_AUDIODRIVER", previous->c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+}
+
 // A remembered scale too large for the display (here the config file asks for six
 // times, 3840x2880) opens the largest window that fits, and that is remembered.
-TEST_F(RealWindow, AScaleTooLargeForTheDisplayIsLoweredAndRemembered) {
+TEST_P(RealWindow, AScaleTooLargeForTheDisplayIsLoweredAndRemembered) {
+    if (GetParam().scale != 1 || GetParam().fullscreen) GTEST_SKIP() << "one showing is enough";
     kit_end();
     std::optional<std::string> old_config;
     if (const char *v = std::getenv("XDG_CONFIG_HOME")) old_config = v;
@@ -216,11 +326,16 @@ TEST_F(RealWindow, AScaleTooLargeForTheDisplayIsLoweredAndRemembered) {
         unsetenv("XDG_CONFIG_HOME");
 }
 
-TEST_F(RealWindow, ShowsTheBackBufferAndAnswersThePointer) {
+TEST_P(RealWindow, ShowsTheBackBufferAndAnswersThePointer) {
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(x, window, &a));
-    EXPECT_EQ(a.width, 640);
-    EXPECT_EQ(a.height, 480);
+    if (GetParam().fullscreen) {
+        EXPECT_EQ(a.width, DisplayWidth(x, DefaultScreen(x)));
+        EXPECT_EQ(a.height, DisplayHeight(x, DefaultScreen(x)));
+    } else {
+        EXPECT_EQ(a.width, 640 * GetParam().scale);
+        EXPECT_EQ(a.height, 480 * GetParam().scale);
+    }
 
     // Presenting: two different frames, each seen whole on the server after its
     // flip (the second proves the first was not simply left there).
@@ -263,8 +378,14 @@ TEST_F(RealWindow, ShowsTheBackBufferAndAnswersThePointer) {
         EXPECT_EQ(pixels_unlike_back_buffer(), 0);
     }
 
-    // The pointer, moved through the X server: positions are relative to the
-    // drawing area and not clamped to it.
+    // The pointer, moved through the X server: positions are in the picture's own
+    // pixels, relative to its top-left corner and not clamped to it.
+    PictureFit fit = window_fit();
+    // The first window pixel that shows picture pixel p (ceiling division).
+    auto window_at = [](int p, int size, int picture_size) {
+        long n = long(p) * size;
+        return int(n >= 0 ? (n + picture_size - 1) / picture_size : -(-n / picture_size));
+    };
     int ox = 0, oy = 0;
     window_origin(&ox, &oy);
     int screen_w = DisplayWidth(x, DefaultScreen(x));
@@ -274,7 +395,8 @@ TEST_F(RealWindow, ShowsTheBackBufferAndAnswersThePointer) {
     };
     const Place places[] = {{0, 0}, {123, 45}, {639, 479}, {-30, -20}, {700, 500}};
     for (const Place &p : places) {
-        int sx = ox + p.x, sy = oy + p.y;
+        int sx = ox + fit.x + window_at(p.x, fit.w, 640);
+        int sy = oy + fit.y + window_at(p.y, fit.h, 480);
         if (sx < 0 || sy < 0 || sx >= screen_w || sy >= screen_h) continue; // off this screen
         SCOPED_TRACE(testing::Message() << "pointer at " << p.x << "," << p.y);
         XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, sx, sy);
@@ -286,7 +408,7 @@ TEST_F(RealWindow, ShowsTheBackBufferAndAnswersThePointer) {
     }
 
     // Buttons held, as the bit values the game reads (1 left, 2 right, 4 middle).
-    XWarpPointer(x, None, window, 0, 0, 0, 0, 320, 240);
+    XWarpPointer(x, None, window, 0, 0, 0, 0, fit.x + fit.w / 2, fit.y + fit.h / 2);
     int event_base, error_base, major, minor;
     if (!XTestQueryExtension(x, &event_base, &error_base, &major, &minor)) {
         GTEST_SKIP() << "the X server has no XTEST: buttons not checked";
@@ -312,5 +434,10 @@ TEST_F(RealWindow, ShowsTheBackBufferAndAnswersThePointer) {
     // The game goes on running after all this (the button events reach its queue).
     EXPECT_EQ(process_messages(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Showings, RealWindow, testing::ValuesIn(showings),
+                         [](const testing::TestParamInfo<Showing> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -11,6 +11,11 @@ bool open_audio();
 void close_audio();
 // Forgets every sound and music (headless_enable; close_audio).
 void reset_sounds();
+// flip_screen: a device that arrived after the game stopped waiting is taken up.
+void audio_pass_ends();
+// Tests: while held, the worker waits before it opens anything, as a hanging
+// sound server would keep it.
+void hold_audio_start(bool held);
 
 // The answers both backends give (load_sound, is_sound_playing, load_music).
 int load_sound_now(const char *path, int voices);

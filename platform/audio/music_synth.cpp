@@ -107,29 +107,60 @@ const char *system_soundfont() {
     return nullptr;
 }
 
-bool music_synth_open(const char *soundfont_path) {
-    if (fs.synth) return true;
-    if (!soundfont_path) return false;
+struct BuiltSynth {
+    Synth made;
+};
+
+BuiltSynth *music_synth_build(const char *soundfont_path) {
+    if (!soundfont_path) return nullptr;
     // The game says nothing about its music: a soundfont's or a file's oddities
     // are not the player's business.
     for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
         fluid_set_log_function(level, nullptr, nullptr);
-    fs.settings = new_fluid_settings();
-    if (!fs.settings) return false;
-    fluid_settings_setnum(fs.settings, "synth.sample-rate", double(music_rate));
-    // However many notes a music strikes at once, the audio thread renders no more
-    // than this many voices (the oldest give way), so one buffer's work is bounded.
-    fluid_settings_setint(fs.settings, "synth.polyphony", most_voices_at_once);
-    fs.synth = new_fluid_synth(fs.settings);
-    if (!fs.synth || fluid_synth_sfload(fs.synth, soundfont_path, 1) == FLUID_FAILED) {
-        music_synth_close();
-        return false;
+    auto *built = new BuiltSynth;
+    Synth &s = built->made;
+    s.settings = new_fluid_settings();
+    if (s.settings) {
+        fluid_settings_setnum(s.settings, "synth.sample-rate", double(music_rate));
+        // However many notes a music strikes at once, the audio thread renders no more
+        // than this many voices (the oldest give way), so one buffer's work is bounded.
+        fluid_settings_setint(s.settings, "synth.polyphony", most_voices_at_once);
+        s.synth = new_fluid_synth(s.settings);
     }
-    fluid_synth_set_gain(fs.synth, music_gain);
+    if (!s.synth || fluid_synth_sfload(s.synth, soundfont_path, 1) == FLUID_FAILED) {
+        music_synth_discard(built); // only ever seen by this thread
+        return nullptr;
+    }
+    fluid_synth_set_gain(s.synth, music_gain);
+    return built;
+}
+
+void music_synth_discard(BuiltSynth *built) {
+    if (!built) return;
+    if (built->made.synth) delete_fluid_synth(built->made.synth);
+    if (built->made.settings) delete_fluid_settings(built->made.settings);
+    delete built;
+}
+
+void music_synth_install(BuiltSynth *built) {
+    if (!built) return;
+    if (fs.synth) {
+        music_synth_discard(built);
+        return;
+    }
+    fs = built->made;
+    delete built;
     now = Playing{};
     now.request = request_number.load(std::memory_order_acquire);
     now.music = requested.load(std::memory_order_relaxed);
     now.loop = requested_loop.load(std::memory_order_relaxed);
+}
+
+bool music_synth_open(const char *soundfont_path) {
+    if (fs.synth) return true;
+    BuiltSynth *built = music_synth_build(soundfont_path);
+    if (!built) return false;
+    music_synth_install(built);
     return true;
 }
 

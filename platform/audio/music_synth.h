@@ -1,9 +1,11 @@
 // The one General MIDI synthesiser every music plays through.
 //
-// sound.cpp opens it once, on its start-up worker thread, before the mixer's music
-// hook is installed; from then on only the hook (the audio thread) renders, and the
-// main thread only asks for a music with music_synth_play. Tests drive the same
-// functions without any sound device.
+// sound.cpp's start-up worker builds it (loading the soundfont takes a while) into
+// a synthesiser nobody else can see; the main thread installs the finished one and
+// only then hooks it into the mixer. From then on only the hook (the audio thread)
+// renders, and the main thread only asks for a music with music_synth_play. The
+// hook is taken out before the synthesiser is deleted or the device closes. Tests
+// drive the same functions without any sound device.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +14,19 @@
 
 namespace kit {
 
-// Loads the soundfont into a new synthesiser at music_rate. Answers false (and
-// keeps nothing) when the soundfont cannot be loaded.
+struct BuiltSynth;
+
+// Any thread: a new synthesiser at music_rate with the soundfont loaded, or
+// nullptr (nothing kept) when the soundfont cannot be loaded. Nothing renders
+// through it until it is installed.
+BuiltSynth *music_synth_build(const char *soundfont_path);
+// Deletes a built synthesiser that was never installed.
+void music_synth_discard(BuiltSynth *built);
+// Main thread, while no render can run: `built` becomes the synthesiser every
+// render uses (a synthesiser already installed stays, and `built` is discarded).
+void music_synth_install(BuiltSynth *built);
+
+// Both at once, on the calling thread (the tests).
 bool music_synth_open(const char *soundfont_path);
 bool music_synth_is_open();
 // Deletes the synthesiser. The caller makes sure no render is running.

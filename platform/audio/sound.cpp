@@ -14,6 +14,14 @@
 // once) and keep the bytes; the first operation that must be heard waits for the
 // worker, and a sound becomes a mixer chunk when it is first played. So whatever
 // the player hears is what they would hear had everything been ready first.
+// That wait is short: a device that hangs (a stuck sound server) leaves the game
+// silent, with one line on stderr, and is taken up at the end of the pass it
+// arrives in, the music asked for meanwhile included.
+//
+// Threads: the worker only opens things and writes its own record (Startup); the
+// main thread takes that record up once the worker is done, installs the finished
+// synthesiser and only then hooks it into the mixer. The hook comes out before the
+// device closes, so no render can run through a synthesiser being built or deleted.
 //
 // Music is one fluidsynth synthesiser (platform/audio/music_synth.cpp) rendered into the
 // mixer's music hook, so it mixes with the sounds. Without a real sound device
@@ -24,8 +32,12 @@
 #include <SDL_mixer.h>
 #include <alsa/asoundlib.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
@@ -39,6 +51,7 @@
 #include "platform/audio/wav_chunks.h"
 #include "platform/backends.h"
 #include "platform/headless/headless_state.h"
+#include "platform/life/sdl_subsystems.h"
 
 namespace kit {
 
@@ -75,34 +88,6 @@ int music_count = 0;
 int playing_music = -1;
 int channels_in_use = 0;
 
-// The sound device, as the main thread sees it.
-struct Audio {
-    bool started = false; // open_audio ran: the worker is or was at work
-    bool settled = false; // the worker has been joined and its results taken up
-    bool open = false;    // a mixer is open (a real device, or the silent one)
-    bool hooked = false;  // music renders through the mixer's music hook
-};
-Audio audio;
-
-// The start-up worker. A program that ends without kit_end (its display gone)
-// waits for it on the way out.
-struct Worker {
-    std::thread thread;
-    void wait() {
-        if (thread.joinable()) thread.join();
-    }
-    ~Worker() { wait(); }
-};
-Worker worker;
-
-// Worker results, read by the main thread only after joining it.
-struct Opened {
-    bool subsystem = false; // SDL's audio subsystem is initialised
-    bool mixer = false;
-    bool synth = false;
-};
-Opened opened;
-
 SoundSlot *sound_slot(int h) {
     return h >= 0 && h < sound_count && sounds[h].used ? &sounds[h] : nullptr;
 }
@@ -134,7 +119,48 @@ void log_sound(LogKind kind, int handle, const std::string &path) {
     log_entry(std::move(e));
 }
 
+// The sound device, as the main thread sees it.
+struct Audio {
+    bool started = false;  // open_audio ran: the worker is or was at work
+    bool settled = false;  // the worker is done and its results taken up
+    bool gave_up = false;  // the first wait ran out: silent until the worker is done
+    bool open = false;     // a mixer is open (a real device, or the silent one)
+    bool subsystem = false; // SDL's audio subsystem is ours to stop
+    bool hooked = false;   // music renders through the mixer's music hook
+    bool music_loops = true; // how the playing music was asked for
+};
+Audio audio;
+
+// How long the game waits for the device, at its first sound or music, and at
+// kit_end for a worker that is still busy; then it goes on without.
+constexpr auto first_sound_wait = std::chrono::milliseconds(1500);
+constexpr auto closing_wait = std::chrono::milliseconds(1500);
+
+// One start-up worker's record, shared with it: a worker the game stopped waiting
+// for writes only into its own.
+struct Startup {
+    std::mutex lock;
+    std::condition_variable done_changed;
+    bool done = false;
+    bool abandoned = false; // kit_end went on without it: it keeps what it opened
+    bool subsystem = false; // SDL's audio subsystem is initialised
+    bool mixer = false;
+    BuiltSynth *synth = nullptr;
+};
+std::shared_ptr<Startup> startup;
+std::thread worker;
+
+// Tests stand in a hanging device with this: the worker starts only once it is let go.
+struct StartHold {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false;
+};
+StartHold start_hold;
+
 const char *const no_sound_line = "ゾルテカ: no sound device; playing without sound";
+const char *const slow_sound_line =
+    "ゾルテカ: the sound device is slow to start; playing without sound until it is ready";
 
 // ALSA reports a missing card in eight lines of its own; the game says it in one.
 void quiet_alsa(const char *, int, const char *, int, const char *, ...) {}
@@ -145,24 +171,48 @@ bool open_mixer() {
     return Mix_OpenAudioDevice(music_rate, AUDIO_S16SYS, 2, mixer_frames, nullptr, 0) == 0;
 }
 
-// The worker: the device (or the silent driver), then the synthesiser.
-void open_device() {
+// The device (or the silent driver) under the subsystem lock; answers whether a
+// real device opened.
+bool open_device(Startup &s) {
+    std::lock_guard<std::mutex> subsystems(sdl_subsystem_lock());
     snd_lib_error_set_handler(quiet_alsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "%s\n", no_sound_line);
-        return;
+        return false;
     }
-    opened.subsystem = true;
+    s.subsystem = true;
     if (open_mixer()) {
-        opened.mixer = true;
-        opened.synth = music_synth_open(system_soundfont());
-        return;
+        s.mixer = true;
+        return true;
     }
     std::fprintf(stderr, "%s\n", no_sound_line);
     // The silent driver keeps time as a device would, so a sound lasts as long as
     // its WAV and the screens that wait for one wait as they should. It replaces
     // the driver inside the audio subsystem, which stays initialised for the mixer.
-    opened.mixer = SDL_AudioInit("dummy") == 0 && open_mixer();
+    s.mixer = SDL_AudioInit("dummy") == 0 && open_mixer();
+    return false;
+}
+
+// The worker: the device, then (for a real one) the synthesiser, built where no
+// render can reach it. Without a real device nobody would hear the music.
+void start_audio(std::shared_ptr<Startup> s) {
+    {
+        std::unique_lock<std::mutex> hold(start_hold.lock);
+        start_hold.changed.wait(hold, [] { return !start_hold.held; });
+    }
+    Startup opened;
+    bool real = open_device(opened);
+    BuiltSynth *synth = real ? music_synth_build(system_soundfont()) : nullptr;
+    std::lock_guard<std::mutex> lock(s->lock);
+    if (s->abandoned) {
+        music_synth_discard(synth); // nobody will install it; the device stays as it is
+    } else {
+        s->subsystem = opened.subsystem;
+        s->mixer = opened.mixer;
+        s->synth = synth;
+    }
+    s->done = true;
+    s->done_changed.notify_all();
 }
 
 // The audio thread's own: the music of the pass being mixed, rendered apart from
@@ -188,21 +238,54 @@ void mix_output(void *, Uint8 *stream, int len) {
     music_mix_frames = 0;
 }
 
-// Main thread, before anything that must be heard: waits for the worker once and
-// takes up what it opened. Answers whether a mixer is open.
+// The hook comes out first: once Mix_HookMusic returns no render is running, and
+// none starts until it is installed again.
+void unhook_music() {
+    if (audio.hooked) Mix_HookMusic(nullptr, nullptr);
+    audio.hooked = false;
+}
+
+void hook_music_if_whole() {
+    if (audio.open && !audio.hooked && music_synth_is_open()) {
+        Mix_HookMusic(hook_music, &audio);
+        audio.hooked = true;
+    }
+}
+
+// Main thread: what a finished worker opened becomes the game's.
+void take_up_device() {
+    worker.join();
+    audio.settled = true;
+    audio.open = startup->mixer;
+    audio.subsystem = startup->subsystem;
+    music_synth_install(startup->synth); // before the hook: no render runs yet
+    startup->synth = nullptr;
+    startup.reset();
+    if (!audio.open) return;
+    Mix_AllocateChannels(channels_in_use > 0 ? channels_in_use : 8);
+    Mix_SetPostMix(mix_output, nullptr);
+    hook_music_if_whole();
+    if (audio.hooked && playing_music >= 0)
+        music_synth_play(&musics[playing_music].sequence, audio.music_loops);
+}
+
+// Whether the worker is done, waiting for it at most `limit`.
+bool worker_done(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(startup->lock);
+    return startup->done_changed.wait_for(lock, limit, [] { return startup->done; });
+}
+
+// Main thread, before anything that must be heard: waits for the worker a short
+// while the first time, and not at all once it has gone on without it. Answers
+// whether a mixer is open.
 bool audio_ready() {
     if (!audio.started) return false;
     if (!audio.settled) {
-        worker.wait();
-        audio.settled = true;
-        audio.open = opened.mixer;
-        if (audio.open) {
-            Mix_AllocateChannels(channels_in_use > 0 ? channels_in_use : 8);
-            Mix_SetPostMix(mix_output, nullptr);
-            if (opened.synth) {
-                Mix_HookMusic(hook_music, nullptr);
-                audio.hooked = true;
-            }
+        if (worker_done(audio.gave_up ? std::chrono::milliseconds(0) : first_sound_wait)) {
+            take_up_device();
+        } else if (!audio.gave_up) {
+            audio.gave_up = true;
+            std::fprintf(stderr, "%s\n", slow_sound_line);
         }
     }
     return audio.open;
@@ -213,27 +296,57 @@ bool audio_ready() {
 // Called by kit_init (SDL driver): starts the worker and returns at once.
 bool open_audio() {
     if (audio.started) return true;
-    opened = Opened{};
     audio = Audio{};
     audio.started = true;
-    worker.thread = std::thread(open_device);
+    startup = std::make_shared<Startup>();
+    worker = std::thread(start_audio, startup);
     return true;
 }
 
 void close_audio() {
-    audio_ready(); // the worker must be done before anything is taken down
+    if (audio.started && !audio.settled) {
+        if (worker_done(closing_wait)) {
+            take_up_device();
+        } else {
+            // A device still hanging: the game ends without it, and the worker keeps
+            // whatever it opens (the process is on its way out).
+            std::lock_guard<std::mutex> lock(startup->lock);
+            startup->abandoned = true;
+            worker.detach();
+            startup.reset();
+        }
+    }
+    unhook_music(); // before the device closes: the mixer keeps a hook across devices
+    if (audio.open) {
+        Mix_SetPostMix(nullptr, nullptr);
+        Mix_HaltChannel(-1);
+    }
     reset_sounds();
     if (audio.open) Mix_CloseAudio();
-    if (opened.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    opened = Opened{};
+    if (audio.subsystem) {
+        std::lock_guard<std::mutex> subsystems(sdl_subsystem_lock());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     music_synth_close();
     audio = Audio{};
 }
 
+void hold_audio_start(bool held) {
+    std::lock_guard<std::mutex> lock(start_hold.lock);
+    start_hold.held = held;
+    start_hold.changed.notify_all();
+}
+
+void audio_pass_ends() {
+    if (audio.started && !audio.settled && audio.gave_up) audio_ready();
+}
+
 void reset_sounds() {
+    // Sounds and music are forgotten with no render running; the hook goes back
+    // only while the device stays open (not on the way to closing it).
+    bool was_hooked = audio.hooked;
     if (audio.open && audio.settled) {
-        if (audio.hooked) Mix_HookMusic(nullptr, nullptr); // no render runs after this
-        audio.hooked = false;
+        unhook_music();
         Mix_HaltChannel(-1);
     }
     music_synth_play(nullptr);
@@ -247,10 +360,7 @@ void reset_sounds() {
     music_count = 0;
     playing_music = -1;
     channels_in_use = 0;
-    if (audio.open && audio.settled && music_synth_is_open()) {
-        Mix_HookMusic(hook_music, nullptr);
-        audio.hooked = true;
-    }
+    if (was_hooked) hook_music_if_whole();
 }
 
 int sound_passes(int h) {
@@ -331,6 +441,9 @@ MusicHandle AudioBackend::load_music(const char *path) {
         return -1;
     }
 }
+void AudioBackend::pass_ends() {
+    audio_pass_ends();
+}
 
 } // namespace kit
 
@@ -370,8 +483,9 @@ int play_music(MusicHandle music, int play_type) {
     MusicSlot *m = music_slot(music);
     if (!m) return -1;
     log_sound(LogKind::music_play, music, m->path);
-    if (audio_ready() && audio.hooked) music_synth_play(&m->sequence, play_type == 3);
     playing_music = music;
+    audio.music_loops = play_type == 3;
+    if (audio_ready() && audio.hooked) music_synth_play(&m->sequence, play_type == 3);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "platform/life/sdl_subsystems.h"
 #include "platform/platform.h"
 #include "platform/video/sdl_window.h"
 
@@ -91,6 +92,9 @@ void close_pad(SDL_JoystickID id) {
 
 void start_pads() {
     if (pads.tried) return;
+    // The sound device's worker may be starting its own subsystem: try again next pass.
+    std::unique_lock<std::mutex> subsystems(sdl_subsystem_lock(), std::try_to_lock);
+    if (!subsystems.owns_lock()) return;
     pads = Pads{};
     pads.tried = true;
     pads.started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
@@ -102,7 +106,10 @@ void stop_pads() {
             if (c) SDL_GameControllerClose(c);
             c = nullptr;
         }
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        // Only a sound worker the game went on without could hold the lock now; the
+        // subsystem then stops with SDL itself.
+        std::unique_lock<std::mutex> subsystems(sdl_subsystem_lock(), std::try_to_lock);
+        if (subsystems.owns_lock()) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
     pads = Pads{};
 }

@@ -8,6 +8,7 @@
 #include "platform/clock/sdl_clock.h"
 #include "platform/input/sdl_input.h"
 #include "platform/life/life.h"
+#include "platform/life/sdl_subsystems.h"
 #include "platform/video/sdl_window.h"
 
 namespace kit {
@@ -54,7 +55,10 @@ struct SdlLife : LifeBackend {
     }
 
     void end() override {
-        SDL_Quit();
+        // A sound worker still hanging in SDL (the game went on without it) is not
+        // pulled out from under: SDL then ends with the process.
+        std::unique_lock<std::mutex> subsystems(sdl_subsystem_lock(), std::try_to_lock);
+        if (subsystems.owns_lock()) SDL_Quit();
         release_lock();
     }
 

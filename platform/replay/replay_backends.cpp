@@ -59,6 +59,7 @@ struct ReplayAudio : AudioBackend {
     MusicHandle load_music(const char *path) override {
         return replay_load(inner->load_music(path), nullptr, 0);
     }
+    void pass_ends() override { inner->pass_ends(); }
 };
 
 struct ReplayInput : InputBackend {

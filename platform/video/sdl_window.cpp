@@ -48,6 +48,10 @@ struct WindowState {
     int surface_w = 0, surface_h = 0; // the surface the fit below was made for
     PictureFit fit;
     SDL_Surface *picture = nullptr; // the back buffer seen as a surface, for smooth scaling
+    // A window surface of another pixel layout (a 16-bit display, say): the picture
+    // is scaled into this surface of the back buffer's own layout first, and SDL
+    // converts it into the window's.
+    SDL_Surface *staging = nullptr;
 
     // The next present shows the whole picture; the surface it went into last.
     bool present_whole = true;
@@ -72,14 +76,32 @@ void copy_unscaled(SDL_Surface *surface) {
 }
 
 // A new surface size: fit the picture again, black borders, fresh lookup tables.
-void refit(SDL_Surface *surface) {
+// `target` is what the picture is scaled into: the window's surface itself, or the
+// staging surface when the window's layout is not the back buffer's.
+SDL_Surface *refit(SDL_Surface *surface, bool same_layout) {
     ws.surface_w = surface->w;
     ws.surface_h = surface->h;
     ws.fit = fit_picture(surface->w, surface->h);
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (ws.staging) SDL_FreeSurface(ws.staging);
+    ws.staging = same_layout ? nullptr
+                             : SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface *target = same_layout ? surface : ws.staging;
     if (ws.picture) SDL_FreeSurface(ws.picture);
+    ws.picture = nullptr;
+    if (!target) return nullptr;
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     ws.picture = SDL_CreateRGBSurfaceWithFormatFrom(back_buffer, screen_w, screen_h, 32,
-                                                    screen_w * 4, surface->format->format);
+                                                    screen_w * 4, target->format->format);
+    return target;
+}
+
+// The surface the scaled picture goes into, fitted to the window's surface.
+SDL_Surface *scaling_target(SDL_Surface *surface, bool same_layout) {
+    bool fitted = surface->w == ws.surface_w && surface->h == ws.surface_h && ws.picture &&
+                  (same_layout ? !ws.staging : ws.staging != nullptr);
+    if (!fitted) return refit(surface, same_layout);
+    return same_layout ? surface : ws.staging;
 }
 
 // The rectangles of the back buffer drawn since the last present, as rectangles of
@@ -143,17 +165,20 @@ void present_picture() {
             SDL_ConvertPixels(screen_w, screen_h, SDL_PIXELFORMAT_ARGB8888, back_buffer,
                               screen_w * 4, surface->format->format, surface->pixels,
                               surface->pitch);
-    } else if (same_layout) {
-        if (surface->w != ws.surface_w || surface->h != ws.surface_h || !ws.picture) refit(surface);
+    } else if (SDL_Surface *target = scaling_target(surface, same_layout)) {
         if (display_choice().smooth && ws.picture) {
             SDL_Rect to{ws.fit.x, ws.fit.y, ws.fit.w, ws.fit.h};
             if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-            SDL_SoftStretchLinear(ws.picture, nullptr, surface, &to);
+            SDL_SoftStretchLinear(ws.picture, nullptr, target, &to);
             if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         } else {
-            scale_picture_sharp(back_buffer, static_cast<uint32_t *>(surface->pixels),
-                                surface->pitch / 4, ws.fit);
+            scale_picture_sharp(back_buffer, static_cast<uint32_t *>(target->pixels),
+                                target->pitch / 4, ws.fit);
         }
+        if (target != surface)
+            SDL_ConvertPixels(target->w, target->h, target->format->format, target->pixels,
+                              target->pitch, surface->format->format, surface->pixels,
+                              surface->pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(ws.window);
@@ -308,6 +333,8 @@ struct SdlVideo : VideoBackend {
         if (TTF_WasInit()) TTF_Quit();
         if (ws.picture) SDL_FreeSurface(ws.picture);
         ws.picture = nullptr;
+        if (ws.staging) SDL_FreeSurface(ws.staging);
+        ws.staging = nullptr;
         if (ws.window) SDL_DestroyWindow(ws.window);
         ws.window = nullptr;
     }
