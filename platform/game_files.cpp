@@ -15,6 +15,7 @@
 #include "assets/asset_path.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/replay.h"
 
 namespace {
 
@@ -107,6 +108,36 @@ bool write_game_file(const char *game_path, const void *data, size_t size) {
     ok = write_file_now(game_path, data, size);
     kit::replay_wrote_file(game_path, data, size, ok);
     return ok;
+}
+
+bool game_file_exists(const char *game_path) {
+    if (!game_path || !*game_path) return false;
+    bool present = false;
+    if (kit::replay_file_present(game_path, present)) return present;
+    return !resolve(game_path, false).empty();
+}
+
+bool keep_game_file_copy(const char *game_path, const char *copy_path) {
+    if (!game_path || !copy_path || !*game_path || !*copy_path) return false;
+    if (FILE *in = open_game_file(game_path, "rb")) {
+        std::vector<uint8_t> bytes;
+        uint8_t buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        bool read_whole = !std::ferror(in);
+        std::fclose(in);
+        if (read_whole) return write_game_file(copy_path, bytes.data(), bytes.size());
+    }
+    if (replay_playing()) return false; // a playback never touches the player's files
+    // Bytes we may not read: the file itself goes aside, so the fresh one written
+    // next does not replace the only copy. Anything but a regular file stays.
+    std::string from = resolve(game_path, false);
+    struct stat st;
+    if (from.empty() || lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::string to = resolve(copy_path, true);
+    if (to.empty() || (lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) return false;
+    return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
 namespace {

@@ -74,8 +74,9 @@ int headless_process_messages() {
         hs.pass_open = true;
         if (hs.script) hs.script(hs.pass, hs.input);
     }
+    if (hs.input.end_program) return 2;
+    if (hs.pass_limit > 0 && hs.pass > hs.pass_limit) return 2;
     if (hs.input.close_window) return 1;
-    if (hs.pass_limit > 0 && hs.pass > hs.pass_limit) return 1;
     return 0;
 }
 
@@ -104,6 +105,8 @@ void headless_enable() {
     reset_text_cache();
     reset_sounds();
     reset_random_queue();
+    reset_choice_answers();
+    reset_alt_enter();
     seed_random(1);
     window_title.clear();
 }

@@ -94,9 +94,7 @@ void sdl_key_states(uint8_t keys[256]) {
     const Uint8 *state = SDL_GetKeyboardState(&n);
     for (const KeyPair &k : key_table)
         if ((k.sdl < n && state[k.sdl]) || sdl_key_tapped(k.sdl)) keys[k.dik] = 1;
-    // Alt+Enter switches full screen: the game must not also take it as Enter
-    // (on the settings screen that would choose the item under the cursor).
-    if (SDL_GetModState() & KMOD_ALT) keys[KEY_ENTER] = 0;
+    hide_alt_enter(keys); // the window's full-screen switch, not the game's Enter
     sdl_pad_keys(keys);
 }
 
@@ -112,10 +110,11 @@ int scan_code_for_key_name(const char *sdl_key_name) {
 int get_all_key_states(char *keys) {
     if (!keys) return -1;
     uint8_t state[256];
-    if (headless())
+    if (headless()) {
         // The script's bytes as given, so a test can hand the game odd values.
         std::memcpy(state, headless_input().keys, 256);
-    else
+        hide_alt_enter(state);
+    } else
         sdl_key_states(state);
     replay_key_states(state);
     std::memcpy(keys, state, 256);
@@ -124,7 +123,12 @@ int get_all_key_states(char *keys) {
 
 int is_key_down(int scan_code) {
     if (scan_code < 0 || scan_code > 255) return 0;
-    if (headless()) return replay_key_down(scan_code, headless_input().keys[scan_code] ? 1 : 0);
+    if (headless()) {
+        uint8_t state[256];
+        std::memcpy(state, headless_input().keys, 256);
+        hide_alt_enter(state);
+        return replay_key_down(scan_code, state[scan_code] ? 1 : 0);
+    }
     SDL_PumpEvents();
     uint8_t state[256];
     sdl_key_states(state);

@@ -105,6 +105,17 @@ bool environment_locale_is_utf8();
 BoxLocale utf8_locale_for_box();
 void restore_locale_after_box(const BoxLocale &saved);
 
+// Choice boxes (platform/choice_box.cpp): headless_enable forgets queued answers.
+void reset_choice_answers();
+// Alt+Enter (platform/alt_enter.cpp): an Enter that went down while Alt was held
+// is the full-screen switch, not the game's, until it is released, whichever key
+// comes up first. Applied to every key snapshot, headless or SDL; the window tells
+// it of the key events it sees, which may come between two snapshots.
+void hide_alt_enter(uint8_t keys[256]);
+void alt_enter_went_down();
+void enter_came_up();
+void reset_alt_enter();
+
 // SDL side of the window life cycle (platform/window.cpp).
 int sdl_kit_init();
 int sdl_kit_end();
@@ -137,7 +148,6 @@ void sdl_message_box_closed();
 // kit_init has run and kit_end has not.
 extern bool kit_running;
 
-
 // Replays (platform/replay/replay_driver.cpp). Each hook takes the answer the kit
 // has worked out and gives back the one to hand the game: the same while
 // recording (it is written down), the recorded one while playing back.
@@ -151,10 +161,17 @@ uint32_t replay_time(uint32_t real);
 int replay_sound_playing(int sound, int real);
 // Answers whether the box is to be shown (not while playing back).
 bool replay_message_box(const char *caption, const char *text);
+// Choice boxes: while playing back, sets the recorded answer and answers true (the
+// box is not shown); while recording, replay_choice_taken writes the answer down.
+bool replay_choice_answer(const char *caption, const char *text, int &answer);
+void replay_choice_taken(const char *caption, const char *text, int answer);
 int replay_load(int real, ImageHandle *handles, int pieces);
 // While playing back, the player's files come from the replay: answers true and
 // sets `file` when the replay serves this open.
 bool replay_open_file(const char *game_path, const char *mode, FILE *&file);
+// While playing back, whether one of the player's files is there: answers true
+// and sets `present` when the replay answers for this file.
+bool replay_file_present(const char *game_path, bool &present);
 // Called after a real open for reading (file may be null).
 FILE *replay_opened_file(const char *game_path, FILE *file);
 // Answers true and sets `ok` when the replay takes the write (playing back).

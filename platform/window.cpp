@@ -43,7 +43,8 @@ struct WindowState {
     QueryPointer query_pointer = nullptr;
     // Keys pressed since the last pass began: a tap shorter than a pass still counts.
     bool tapped[SDL_NUM_SCANCODES] = {};
-    bool closed = false;
+    bool closed = false;      // the player closed the window: reported once
+    bool told_to_end = false; // SDL_QUIT on its own: a signal, the session ending
     bool focused = false;
     bool ever_focused = false;
     bool exposed = false;
@@ -171,6 +172,14 @@ void spoil_window() {
     ws.present_whole = true;
 }
 
+// The window's whole picture again, now: while a box is open the loop stands
+// still and nobody answers the window's expose events, so a box closed just
+// before another opens would otherwise stay printed on the game under the next.
+void repaint_window() {
+    spoil_window();
+    present();
+}
+
 // The window at its chosen scale, or the whole display.
 void apply_window_size() {
     DisplayChoice choice = display_choice();
@@ -218,13 +227,16 @@ void find_x_pointer_query() {
 
 void handle_event(const SDL_Event &e) {
     pad_event(e);
-    if (e.type == SDL_QUIT) ws.closed = true;
+    // Closing the last window also sends SDL_QUIT, right after the close itself.
+    if (e.type == SDL_QUIT && !ws.closed) ws.told_to_end = true;
     if (e.type == SDL_KEYDOWN && !e.key.repeat &&
         (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
          (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+        if (e.key.keysym.scancode == SDL_SCANCODE_RETURN) alt_enter_went_down();
         toggle_fullscreen();
-        return; // nor is it a tap: the key snapshot hides Enter while Alt is held
+        return; // nor is it a tap: the key snapshots hide this Enter until it comes up
     }
+    if (e.type == SDL_KEYUP && e.key.keysym.scancode == SDL_SCANCODE_RETURN) enter_came_up();
     if (e.type == SDL_KEYDOWN && e.key.keysym.scancode < SDL_NUM_SCANCODES)
         ws.tapped[e.key.keysym.scancode] = true;
     if (e.type != SDL_WINDOWEVENT) return;
@@ -342,12 +354,16 @@ int sdl_process_messages() {
         handle_event(e);
     // Another window has the focus: the game stands still until it comes back.
     // A window that never had the focus yet counts as the active one.
-    if (ws.ever_focused && !ws.focused && !ws.closed) {
-        while (!ws.closed && !ws.focused && SDL_WaitEvent(&e))
+    if (ws.ever_focused && !ws.focused && !ws.closed && !ws.told_to_end) {
+        while (!ws.closed && !ws.told_to_end && !ws.focused && SDL_WaitEvent(&e))
             handle_event(e);
         restart_pace();
     }
-    return ws.closed ? 1 : 0;
+    if (ws.told_to_end) return 2;
+    // The game may ask the player and go on: a later close is a new one.
+    bool closed = ws.closed;
+    ws.closed = false;
+    return closed ? 1 : 0;
 }
 
 int sdl_passes_shown() {
@@ -399,10 +415,12 @@ void sdl_mouse(int *x, int *y, int *buttons) {
 // while it is open.
 void sdl_message_box_opens() {
     if (ws.window && ws.fullscreen) SDL_SetWindowFullscreen(ws.window, 0);
+    repaint_window();
 }
 
 void sdl_message_box_closed() {
     if (ws.window && ws.fullscreen) apply_window_size();
+    repaint_window();
 }
 
 } // namespace kit

@@ -82,8 +82,10 @@ class Game:
         with open(f"/proc/{self.proc.pid}/status") as f:
             return {line.split(":")[0]: line.split(":")[1].strip() for line in f}
 
+    # Ended as the system would end it (SIGTERM): the game asks nothing, where
+    # Escape with progress unsaved would stop at the quit box.
     def quit(self):
-        key("Escape")
+        self.proc.terminate()
         try:
             return self.proc.wait(timeout=10)
         except subprocess.TimeoutExpired:
