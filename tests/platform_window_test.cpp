@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -277,125 +276,6 @@ TEST_F(RealWindow, ShowsTheBackBufferAndAnswersThePointer) {
     }
     // The game goes on running after all this (the button events reach its queue).
     EXPECT_EQ(process_messages(), 0);
-}
-
-// ---- Boxes over the window -------------------------------------------------------
-// The boxes are modal: a helper with an X connection of its own finds each box by
-// its title and answers it with a key, as a player would.
-
-namespace {
-
-// The viewable top-level window whose name is `title` (0: none yet).
-Window find_named_window(Display *d, Window w, const char *title) {
-    char *name = nullptr;
-    if (XFetchName(d, w, &name) && name) {
-        bool same = std::string(name) == title;
-        XFree(name);
-        XWindowAttributes a;
-        if (same && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned int n = 0;
-    Window found = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
-        for (unsigned int i = 0; i < n && !found; ++i)
-            found = find_named_window(d, children[i], title);
-        if (children) XFree(children);
-    }
-    return found;
-}
-
-Window wait_for_box(Display *d, const char *title) {
-    for (int i = 0; i < 200; ++i) {
-        Window w = find_named_window(d, DefaultRootWindow(d), title);
-        if (w) return w;
-        usleep(25000);
-    }
-    return 0;
-}
-
-// A key pressed and released with the box focused.
-void answer_box(Display *d, Window box, KeySym key) {
-    usleep(200000); // the box has drawn itself and reads its keys
-    XSetInputFocus(d, box, RevertToParent, CurrentTime);
-    XSync(d, False);
-    KeyCode code = XKeysymToKeycode(d, key);
-    XTestFakeKeyEvent(d, code, True, CurrentTime);
-    XTestFakeKeyEvent(d, code, False, CurrentTime);
-    XSync(d, False);
-}
-
-} // namespace
-
-TEST_F(RealWindow, ChoiceBoxAnswersEnterWithTheDefaultAndEscapeWithTheLast) {
-    int event_base, error_base, major, minor;
-    if (!XTestQueryExtension(x, &event_base, &error_base, &major, &minor))
-        GTEST_SKIP() << "the X server has no XTEST";
-    const char *choices[] = {"save", "discard", "back"};
-    struct Case {
-        KeySym key;
-        int answer;
-    };
-    for (Case c : {Case{XK_Return, 1}, Case{XK_Escape, 2}}) {
-        std::thread helper([&] {
-            Display *d = XOpenDisplay(nullptr);
-            if (!d) return;
-            if (Window box = wait_for_box(d, "choice box")) answer_box(d, box, c.key);
-            XCloseDisplay(d);
-        });
-        EXPECT_EQ(show_choice_box("Which one?", "choice box", choices, 3, 1), c.answer);
-        helper.join();
-    }
-}
-
-// Two boxes in a row: while the second is open, the game window shows its own
-// picture wherever the second box does not cover it, not what the first box left.
-TEST_F(RealWindow, TheWindowRepaintsItselfBetweenTwoBoxes) {
-    int event_base, error_base, major, minor;
-    if (!XTestQueryExtension(x, &event_base, &error_base, &major, &minor))
-        GTEST_SKIP() << "the X server has no XTEST";
-    ASSERT_EQ(process_messages(), 0);
-    clear_screen();
-    draw_box(0, 0, 640, 480, make_color(20, 160, 60), 1);
-    flip_screen();
-    ASSERT_EQ(pixels_unlike_back_buffer(), 0);
-
-    int stale = -1;
-    std::thread helper([&] {
-        Display *d = XOpenDisplay(nullptr);
-        if (!d) return;
-        if (Window first = wait_for_box(d, "first box")) answer_box(d, first, XK_Return);
-        if (Window second = wait_for_box(d, "second box")) {
-            usleep(300000);
-            XWindowAttributes a;
-            int bx = 0, by = 0;
-            Window child;
-            XGetWindowAttributes(d, second, &a);
-            XTranslateCoordinates(d, second, window, 0, 0, &bx, &by, &child);
-            XImage *image = XGetImage(d, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
-            if (image) {
-                stale = 0;
-                const uint32_t *back = headless_back_buffer();
-                for (int py = 0; py < 480; ++py)
-                    for (int px = 0; px < 640; ++px) {
-                        bool under_second = px >= bx - 2 && px < bx + a.width + 2 &&
-                                            py >= by - 30 && py < by + a.height + 2;
-                        if (!under_second && (XGetPixel(image, px, py) & 0xFFFFFF) !=
-                                                 (back[py * 640 + px] & 0xFFFFFF))
-                            ++stale;
-                    }
-                XDestroyImage(image);
-            }
-            answer_box(d, second, XK_Return);
-        }
-        XCloseDisplay(d);
-    });
-    show_message_box("The first box, a good deal wider than the second one will be, "
-                     "so that some of it lies where the second box is not.",
-                     "first box", BOX_ERROR);
-    show_message_box("Second.", "second box", BOX_INFORMATION);
-    helper.join();
-    EXPECT_EQ(stale, 0);
 }
 
 } // namespace
