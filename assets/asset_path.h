@@ -35,5 +35,5 @@ bool find_file_ignoring_case(const std::string &path, std::string &found);
 // Opens `path` with a stdio mode ("rb", "wb", "r+b" ...) only when it is a regular
 // file: a folder, a named pipe or a device there counts as no file. Never blocks,
 // whatever stands there. The asset layer reads through it; the save and stage
-// files (platform/game_files.cpp) are opened through it too.
+// files (platform/files/game_files.cpp) are opened through it too.
 FILE *open_regular_file(const std::string &path, const char *mode = "rb");

@@ -24,8 +24,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/midi_sequence.h"
-#include "platform/music_synth.h"
+#include "platform/audio/midi_sequence.h"
+#include "platform/audio/music_synth.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 struct DisplayChoice {
@@ -21,6 +22,15 @@ constexpr int DISPLAY_SCALE_MAX = 6;
 // kit_init opens the window. Headless runs ignore it.
 void set_display_choice(const DisplayChoice &choice);
 DisplayChoice display_choice();
+
+// ---- A window that fits the display ----------------------------------------
+// The largest scale, at most `asked`, whose window (640k by 480k) lies within a
+// display area of usable_w by usable_h; 1 when not even that fits, and `asked`
+// when the area is unknown (0 or less).
+int fitting_scale(int asked, int usable_w, int usable_h);
+// Lowers the choice's scale to the largest that fits, saying so on `err`;
+// answers whether it was lowered.
+bool fit_choice_to_display(DisplayChoice &choice, int usable_w, int usable_h, std::FILE *err);
 
 // ---- The remembered choice --------------------------------------------------
 // A small text file of its own under the user's configuration folder

@@ -5,9 +5,10 @@
 // otherwise an operation answers 0 on success and -1 on failure, a loader answers
 // a handle or -1, and every operation given the handle -1 does nothing.
 //
-// Two drivers stand behind these functions: the SDL one (a real window, sound
-// device and clock) used by the game executable, and the headless one
-// (platform/headless.h) that tests and tools switch on before kit_init.
+// Two sets of backends stand behind these functions (platform/backends.h): the
+// SDL one (a real window, sound device and clock) used by the game executable, and
+// the headless one (platform/headless.h) that tests and tools switch on before
+// kit_init. A replay wraps either (platform/replay.h).
 #pragma once
 
 #include <cstdint>

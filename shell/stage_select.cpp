@@ -47,9 +47,28 @@ void draw_centred_stage_texts() {
     }
 }
 
+// A padlock on a dark plate over the icon of a stage not yet unlocked, so the strip
+// itself shows which stages can be started.
+void draw_lock_mark(int x, int y) {
+    const ColorValue plate = make_color(10, 13, 36);
+    const ColorValue gold = make_color(255, 198, 46);
+    draw_box(x + 34, y + 7, x + 66, y + 44, plate, 1);
+    draw_box(x + 34, y + 7, x + 66, y + 44, gold, 0);
+    draw_box(x + 43, y + 12, x + 57, y + 26, gold, 0); // the shackle, two pixels thick
+    draw_box(x + 44, y + 13, x + 56, y + 26, gold, 0);
+    draw_box(x + 40, y + 23, x + 60, y + 39, gold, 1);  // the body
+    draw_box(x + 49, y + 27, x + 51, y + 34, plate, 1); // the keyhole
+}
+
+bool icon_on_screen(int x) {
+    return x > -100 && x < 640;
+}
+
 void draw_strip_and_targets() {
     for (int n = 1; n <= STAGE_COUNT; ++n) {
-        draw_image(menu.stage_scroll + STRIP_SPACING * (n - 1), STRIP_Y, asset.sutezi150[n - 1], 1);
+        int x = menu.stage_scroll + STRIP_SPACING * (n - 1);
+        draw_image(x, STRIP_Y, asset.sutezi150[n - 1], 1);
+        if (progress.unlocked[n - 1] != 1 && icon_on_screen(x)) draw_lock_mark(x, STRIP_Y);
     }
     draw_image(270, 60, asset.aitemu01[4], 1);
     draw_image(80, 250, asset.aitemu01[5], 1);

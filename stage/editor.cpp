@@ -187,4 +187,6 @@ void editor_frame() {
 
     draw_half_width_preview();
     draw_speed_number();
+    draw_active_tool_mark();
+    draw_half_width_number();
 }

@@ -11,3 +11,5 @@ void draw_editor_backdrop();              // background, palette and the selecte
 void draw_grid_cell(int column, int row); // the cell's block, if it holds one
 void draw_half_width_preview();           // the paddle at the current half-width
 void draw_speed_number();
+void draw_active_tool_mark();  // a ring round the tool a press on the grid uses
+void draw_half_width_number(); // the half-width in figures

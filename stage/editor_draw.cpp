@@ -46,3 +46,32 @@ void draw_half_width_preview() {
 void draw_speed_number() {
     draw_text_format(5, 205, make_color(255, 255, 255), "%d", stages.user_stage_buffer.speed);
 }
+
+namespace {
+
+// The face of each tool button as edita01 draws it (right and bottom exclusive),
+// in EditorToolCode order: place, overwrite, erase.
+struct ToolFace {
+    int x1, y1, x2, y2;
+};
+constexpr ToolFace TOOL_FACES[3] = {
+    {450, 375, 501, 401}, {550, 325, 626, 351}, {550, 375, 601, 401}};
+
+} // namespace
+
+// The tool a press on the grid will use: a two-pixel yellow ring round its button
+// and a bar under it, so the player sees which one is on.
+void draw_active_tool_mark() {
+    int tool = editor_state.editor_tool;
+    if (tool < 0 || tool > 2) return;
+    const ToolFace &f = TOOL_FACES[tool];
+    const ColorValue yellow = make_color(255, 226, 74);
+    draw_box(f.x1 - 2, f.y1 - 2, f.x2 + 2, f.y2 + 2, yellow, 0);
+    draw_box(f.x1 - 1, f.y1 - 1, f.x2 + 1, f.y2 + 1, yellow, 0);
+    draw_box(f.x1 + 4, f.y2 - 4, f.x2 - 4, f.y2 - 2, yellow, 1);
+}
+
+// The paddle half-width as a number, beside its label and left of the + and -.
+void draw_half_width_number() {
+    draw_text_format(513, 455, make_color(255, 226, 74), "%d", stages.user_stage_buffer.half_width);
+}

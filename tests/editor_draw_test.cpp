@@ -92,9 +92,13 @@ TEST_F(EditorDrawTest, FirstFrameAfterStartShowsSpeedOneAndBothCapsAtTheCentre) 
     want.push_back(image(cap(), 213, 452));
     want.push_back(image(cap(), 213, 452));
     want.push_back(text(5, 205, "1"));
+    want.push_back(text(513, 455, "0")); // the half-width in figures
     expect_drawn(drawn_in_pass(1), want);
-    for (const LogEntry &e : headless_log_of(LogKind::text))
-        EXPECT_EQ(e.colour, make_color(255, 255, 255));
+    for (const LogEntry &e : headless_log_of(LogKind::text)) {
+        if (e.x == 5) {
+            EXPECT_EQ(e.colour, make_color(255, 255, 255));
+        }
+    }
 }
 
 TEST_F(EditorDrawTest, GridBlocksAreDrawnColumnByColumnOverTheBackdrop) {
@@ -114,7 +118,7 @@ TEST_F(EditorDrawTest, GridBlocksAreDrawnColumnByColumnOverTheBackdrop) {
         want.push_back(d);
     for (Drawn d : {image(body(), 213, 455), image(body(), 213, 455), image(body(), 214, 455),
                     image(body(), 212, 455), image(cap(), 215, 452), image(cap(), 211, 452),
-                    text(5, 205, "6")})
+                    text(5, 205, "6"), text(513, 455, "2")})
         want.push_back(d);
     expect_drawn(drawn_in_pass(1), want);
     EXPECT_EQ(editor_cell(4, 4), 100);
@@ -153,6 +157,53 @@ TEST_F(EditorDrawTest, APickedPieceShowsBesideThePaletteFromTheNextFrame) {
     // The pick comes after the backdrop is drawn: the old piece shows in its frame.
     EXPECT_EQ(drawn_in_pass(1)[59], image(block(0), 575, 275));
     EXPECT_EQ(drawn_in_pass(2)[59], image(block(8), 575, 275));
+}
+
+// The tool a press on the grid uses is ringed; the other two are not. The ring
+// lies just outside the button's face, the tool's target rectangle.
+TEST_F(EditorDrawTest, TheActiveToolIsRingedAndTheOthersAreNot) {
+    struct Case {
+        int tool;
+        int x1, y1, x2, y2; // the face, edges exclusive
+    } cases[] = {
+        {EDITOR_TOOL_PLACE, 450, 375, 501, 401},
+        {EDITOR_TOOL_OVERWRITE, 550, 325, 626, 351},
+        {EDITOR_TOOL_ERASE, 550, 375, 601, 401},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tool);
+        fresh_game();
+        uint32_t corner = 0;
+        run(
+            {rest()}, [&] { editor_state.editor_tool = c.tool; },
+            [&](int) { corner = headless_pixel(c.x1 - 2, c.y1 - 2); });
+        std::vector<LogEntry> boxes = headless_log_of(LogKind::box);
+        ASSERT_FALSE(boxes.empty());
+        for (const LogEntry &b : boxes) {
+            // Every box of the mark lies within two pixels of the active face.
+            EXPECT_GE(b.x, c.x1 - 2);
+            EXPECT_GE(b.y, c.y1 - 2);
+            EXPECT_LE(b.x2, c.x2 + 2);
+            EXPECT_LE(b.y2, c.y2 + 2);
+        }
+        bool ring = false;
+        for (const LogEntry &b : boxes)
+            ring = ring || (b.transparent == 0 && b.x == c.x1 - 2 && b.y == c.y1 - 2 &&
+                            b.x2 == c.x2 + 2 && b.y2 == c.y2 + 2);
+        EXPECT_TRUE(ring);
+        // And it shows on the screen: the ring's corner is yellow.
+        EXPECT_EQ(corner, 0xFFFFE24Au);
+    }
+}
+
+TEST_F(EditorDrawTest, ThePaddleWidthShowsItsNumberAsItChanges) {
+    // Held on "+" for three frames from 40: 41, 42, 43, each drawn after the change.
+    run({press(560, 460), press(560, 460), press(560, 460)},
+        [] { stages.user_stage_buffer.half_width = 40; });
+    std::vector<std::string> shown;
+    for (const LogEntry &e : headless_log_of(LogKind::text))
+        if (e.x == 513 && e.y == 455) shown.push_back(e.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"41", "42", "43"}));
 }
 
 } // namespace

@@ -42,7 +42,9 @@ TEST_F(EditorTest, SpeedUpHeldStepsOnceEveryTenFramesUpToSeven) {
             if (pass >= step_pass) ++steps;
         EXPECT_EQ(seen[size_t(pass) - 1], 1 + steps) << "pass " << pass;
     }
-    std::vector<LogEntry> texts = headless_log_of(LogKind::text);
+    std::vector<LogEntry> texts;
+    for (const LogEntry &e : headless_log_of(LogKind::text))
+        if (e.x == 5 && e.y == 205) texts.push_back(e); // the speed, not the paddle width
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back().text, "7");
 }

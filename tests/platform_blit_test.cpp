@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "platform/blit.h"
-#include "platform/platform_internal.h"
-#include "platform/tiles.h"
+#include "platform/video/blit.h"
+#include "platform/video/tiles.h"
+#include "platform/video/video.h"
 #include "play/ball_pool.h"
 #include "play/grid_pass.h"
 #include "play/run_state.h"

@@ -66,6 +66,46 @@ TEST(DisplayFit, PointerIsAnsweredInThePicturesPixels) {
     }
 }
 
+// The window is lowered to the largest whole scale that lies inside the display's
+// usable area; a display of unknown size keeps what was asked.
+TEST(DisplayFit, TooLargeAScaleIsLoweredToTheLargestThatFits) {
+    struct Case {
+        int asked, usable_w, usable_h, scale;
+    } cases[] = {
+        {3, 1920, 1080, 2}, // 1920x1440 is too tall
+        {3, 1920, 1440, 3}, // exactly the display
+        {2, 1920, 1080, 2}, {4, 2560, 1440, 3},
+        {6, 3840, 2160, 4}, {4, 3840, 1080, 2}, // a wide but low display: the height decides
+        {3, 1280, 2000, 2},                     // a tall narrow one: the width decides
+        {1, 800, 600, 1},   {2, 639, 479, 1},   // nothing fits: the smallest window
+        {5, 0, 0, 5},       {5, -1, 900, 5},    // size unknown
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.asked << " on " << c.usable_w << "x" << c.usable_h);
+        EXPECT_EQ(fitting_scale(c.asked, c.usable_w, c.usable_h), c.scale);
+    }
+}
+
+TEST(DisplayFit, LoweringTheChoiceIsSaidAndKeepsTheRest) {
+    std::FILE *err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    DisplayChoice choice{3, true, true};
+    EXPECT_TRUE(fit_choice_to_display(choice, 1920, 1080, err));
+    EXPECT_EQ(choice.scale, 2);
+    EXPECT_TRUE(choice.fullscreen);
+    EXPECT_TRUE(choice.smooth);
+    EXPECT_FALSE(fit_choice_to_display(choice, 1920, 1080, err)); // it fits now: nothing said
+    std::rewind(err);
+    char text[512] = {};
+    size_t n = std::fread(text, 1, sizeof text - 1, err);
+    std::fclose(err);
+    std::string said(text, n);
+    EXPECT_NE(said.find("1920x1440"), std::string::npos) << said;
+    EXPECT_NE(said.find("1920x1080"), std::string::npos) << said;
+    EXPECT_NE(said.find("using 2"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 class DisplayConfig : public testing::Test {
   protected:
     GameFolder folder;

@@ -14,7 +14,7 @@
 #include <map>
 #include <optional>
 
-#include "platform/platform_internal.h"
+#include "platform/boxes/box_locale.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "platform/gamepad.h"
+#include "platform/input/gamepad.h"
 #include "tests/test_support.h"
 
 namespace {

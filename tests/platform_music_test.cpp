@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi_sequence.h"
-#include "platform/music_synth.h"
+#include "platform/audio/midi_sequence.h"
+#include "platform/audio/music_synth.h"
 #include "tests/test_support.h"
 
 namespace {

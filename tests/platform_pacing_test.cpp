@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/pacing.h"
+#include "platform/clock/pacing.h"
 
 using namespace kit;
 

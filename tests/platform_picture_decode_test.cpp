@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/picture_decode.h"
-#include "platform/platform_internal.h"
+#include "platform/video/picture_decode.h"
+#include "platform/video/video.h"
 #include "state/game_state.h"
 #include "tests/screens_fixture.h"
 #include "tests/test_support.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/platform_internal.h"
+#include "platform/video/video.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
-#include "platform/platform_internal.h"
+#include "platform/audio/audio.h"
 #include "tests/test_support.h"
 
 namespace kit {
-bool open_audio(); // kit_init's start of the sound device (platform/sound.cpp)
+bool open_audio(); // kit_init's start of the sound device (platform/audio/sound.cpp)
 }
 
 namespace {

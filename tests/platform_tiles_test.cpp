@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/platform_internal.h"
-#include "platform/tiles.h"
+#include "platform/video/tiles.h"
+#include "platform/video/video.h"
 #include "play/run_state.h"
 #include "state/game_state.h"
 #include "tests/screens_fixture.h"

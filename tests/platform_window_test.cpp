@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
@@ -179,6 +180,40 @@ TEST_F(RealWindow, StartingLeavesTheComposeSettingAsItWas) {
         setenv("XCOMPOSEFILE", saved->c_str(), 1);
     else
         unsetenv("XCOMPOSEFILE");
+}
+
+// A remembered scale too large for the display (here the config file asks for six
+// times, 3840x2880) opens the largest window that fits, and that is remembered.
+TEST_F(RealWindow, AScaleTooLargeForTheDisplayIsLoweredAndRemembered) {
+    kit_end();
+    std::optional<std::string> old_config;
+    if (const char *v = std::getenv("XDG_CONFIG_HOME")) old_config = v;
+    setenv("XDG_CONFIG_HOME", (lock_dir / "config").c_str(), 1);
+    ASSERT_TRUE(write_display_config(display_config_path(), DisplayChoice{6, false, false}));
+    DisplayChoice asked;
+    ASSERT_TRUE(read_display_config(display_config_path(), asked));
+    set_display_choice(asked);
+
+    ASSERT_EQ(kit_init(), 0);
+    window = wait_until_shown();
+    ASSERT_NE(window, 0u);
+    const int want =
+        fitting_scale(6, DisplayWidth(x, DefaultScreen(x)), DisplayHeight(x, DefaultScreen(x)));
+    ASSERT_LT(want, 6) << "the test display is too large to show the fitting";
+    EXPECT_EQ(display_choice().scale, want);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(x, window, &a));
+    EXPECT_EQ(a.width, 640 * want);
+    EXPECT_EQ(a.height, 480 * want);
+    DisplayChoice remembered;
+    ASSERT_TRUE(read_display_config(display_config_path(), remembered));
+    EXPECT_EQ(remembered.scale, want);
+
+    set_display_choice(DisplayChoice{});
+    if (old_config)
+        setenv("XDG_CONFIG_HOME", old_config->c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(RealWindow, ShowsTheBackBufferAndAnswersThePointer) {

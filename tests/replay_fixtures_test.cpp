@@ -67,3 +67,19 @@ TEST_P(ReplayFixture, PlaysAsRecorded) {
 INSTANTIATE_TEST_SUITE_P(Recorded, ReplayFixture,
                          testing::Values("first_start", "stage_failed", "editor",
                                          "stage50_staff_roll"));
+
+// The tool is given either the game folder or its data folder, and copies the
+// same stages either way (never the player's own files).
+TEST(ReplayGameFolder, TheGameFolderAndItsDataFolderBothServe) {
+    GameFolder folder;
+    write_bytes(folder.data() / "su01.idb", {1, 2, 3});
+    write_bytes(folder.data() / "save.pack", {9});
+    for (const fs::path &given : {folder.dir, folder.data()}) {
+        fs::path copy = copy_game_folder(given);
+        ASSERT_FALSE(copy.empty()) << given;
+        EXPECT_TRUE(fs::exists(copy / "プログラム" / "su01.idb")) << given;
+        EXPECT_FALSE(fs::exists(copy / "プログラム" / "save.pack")) << given;
+        EXPECT_FALSE(fs::exists(copy / "プログラム" / "プログラム")) << given;
+        fs::remove_all(copy);
+    }
+}

@@ -466,10 +466,10 @@ TEST(ScreensStageSelect, MissingUserStageTellsHowToMakeOneAndTheSelectGoesOn) {
 
     const int hit = TEST_PLAY_START;
     auto boxes = headless_log_of(LogKind::message_box);
-    ASSERT_EQ(boxes.size(), 3u); // the missing save file, the reset, and this one
-    EXPECT_EQ(boxes[2].text, "テストプレイ\nユーザーステージがありません。"
+    ASSERT_EQ(boxes.size(), 2u); // the first start's reset, and this one
+    EXPECT_EQ(boxes[1].text, "テストプレイ\nユーザーステージがありません。"
                              "ステージエディタで作ってセーブしてください。");
-    EXPECT_EQ(boxes[2].pass, hit);
+    EXPECT_EQ(boxes[1].pass, hit);
     for (int p = hit; p < READY + 150 + 79; ++p) {
         ASSERT_EQ(seen[p].screen, SCREEN_STAGE_SELECT) << p;
         ASSERT_EQ(seen[p].fade, 255) << p;
@@ -490,4 +490,33 @@ TEST(ScreensStageSelect, MissingUserStageTellsHowToMakeOneAndTheSelectGoesOn) {
     // And the screen still works: the later shot starts stage 1.
     EXPECT_EQ(loop.screen_state, SCREEN_STAGE_RUN);
     EXPECT_EQ(run.run_stage, 1);
+}
+
+// A stage still locked carries a padlock on its icon, drawn over it in the same
+// pass; an open stage's icon is left as it is. Only icons on the screen get one.
+TEST(ScreensStageSelect, LockedStagesShowALockOnTheStrip) {
+    ScriptedGame game;
+    go_to_stage_select(game);
+    game.at(READY - 1, [] {
+        std::fill(std::begin(progress.unlocked), std::end(progress.unlocked), 0);
+        progress.unlocked[0] = 1;
+        progress.unlocked[2] = 1; // open, with a locked one before it
+    });
+    game.run(READY);
+    std::map<int, int> plates; // icon x -> lock plates drawn on it
+    for (const LogEntry &e : headless_log_of(LogKind::box))
+        if (e.pass == READY && e.transparent == 1 && e.x2 - e.x == 32 && e.y == 67)
+            ++plates[e.x - 34];
+    // Icons at 270 (stage 1), 380 (2), 490 (3), 600 (4); stage 5 at 710 is off screen.
+    EXPECT_EQ(plates, (std::map<int, int>{{380, 1}, {600, 1}}));
+    // The padlock is drawn after its icon, so it shows over it.
+    const std::vector<LogEntry> &log = headless_log();
+    size_t icon = 0, lock = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+        if (log[i].pass != READY) continue;
+        if (log[i].kind == LogKind::image && log[i].handle == asset.sutezi150[1]) icon = i;
+        if (log[i].kind == LogKind::box && log[i].x == 380 + 34 && lock == 0) lock = i;
+    }
+    EXPECT_GT(lock, icon);
+    EXPECT_EQ(headless_pixel(380 + 45, 60 + 36), 0xFFFFC62Eu); // the padlock's gold body
 }

@@ -1,5 +1,5 @@
-// Recording and playing back replays: the hooks every answering kit operation
-// passes its answer through (platform_internal.h), and the checkpoints.
+// Recording and playing back replays: the session, the hooks the wrapping backends
+// pass each answer through (replay_hooks.h, replay_backends.cpp), and the checkpoints.
 //
 // Both directions keep the same guesses of what the next answer will be (the last
 // key snapshot, the last mouse position, the last clock reading...). A recording
@@ -11,10 +11,12 @@
 #include <map>
 #include <memory>
 
+#include "platform/backends.h"
+#include "platform/clock/random.h"
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
 #include "platform/replay.h"
 #include "platform/replay/replay_format.h"
+#include "platform/replay/replay_hooks.h"
 
 using namespace replay;
 
@@ -205,6 +207,7 @@ void replay_set_checkpoint_observer(std::function<void(int, bool)> observer) {
 
 void replay_set_input_override(ReplayInputOverride override_with) {
     input_override = override_with;
+    kit::choose_backends();
 }
 
 bool replay_record(const char *path) {
@@ -231,6 +234,7 @@ bool replay_record(const char *path) {
     session.mode = Mode::recording;
     session.path = path;
     session.writer = std::make_unique<PassWriter>(session.file);
+    kit::choose_backends();
     return true;
 }
 
@@ -250,6 +254,7 @@ bool replay_play(const char *path, std::string &error) {
         session.report.files.push_back({f.name, f.present, false, f.bytes});
     for (const char *name : user_files)
         if (!virtual_file(name)) session.report.files.push_back({name, false, false, {}});
+    kit::choose_backends();
     return true;
 }
 
@@ -262,6 +267,7 @@ bool replay_playing() {
 
 void replay_stop() {
     session = Session{};
+    kit::choose_backends();
 }
 
 const ReplayReport &replay_report() {
@@ -271,6 +277,10 @@ const ReplayReport &replay_report() {
 // ---- The hooks ----
 
 namespace kit {
+
+bool replay_wraps() {
+    return session.mode != Mode::off || input_override != nullptr;
+}
 
 bool replay_active() {
     return session.mode != Mode::off;
@@ -395,7 +405,7 @@ int replay_sound_playing(int sound, int real) {
     return answer;
 }
 
-bool replay_message_box(const char *caption, const char *text) {
+bool replay_message_box(const char *caption, const char *text, bool headless) {
     if (!replay_active()) return true;
     std::string whole = std::string(caption) + "\n" + text;
     uint64_t hash = content_hash(whole.data(), whole.size());
@@ -410,7 +420,7 @@ bool replay_message_box(const char *caption, const char *text) {
         note("a box the recording did not show: " + whole);
     else if (a->hash != hash)
         note("a box with another text than the recording's: " + whole);
-    if (!headless()) std::printf("(replay) box: %s: %s\n", caption, text);
+    if (!headless) std::printf("(replay) box: %s: %s\n", caption, text);
     return false;
 }
 
@@ -421,7 +431,7 @@ uint64_t box_hash(const char *caption, const char *text) {
 }
 } // namespace
 
-bool replay_choice_answer(const char *caption, const char *text, int &answer) {
+bool replay_choice_answer(const char *caption, const char *text, int &answer, bool headless) {
     if (!playing()) return false;
     const Answer *a = take(CHOICE);
     if (!a)
@@ -430,7 +440,7 @@ bool replay_choice_answer(const char *caption, const char *text, int &answer) {
         note(std::string("a choice box with another text than the recording's: ") + caption + "\n" +
              text);
     if (a) answer = int(a->value);
-    if (!headless()) std::printf("(replay) choice box: %s: %s: %d\n", caption, text, answer);
+    if (!headless) std::printf("(replay) choice box: %s: %s: %d\n", caption, text, answer);
     return true;
 }
 
@@ -561,9 +571,9 @@ void replay_wrote_file(const char *game_path, const void *data, size_t size, boo
     take(FILE_WRITE, &a);
 }
 
-void replay_kit_started() {
+void replay_kit_started(bool headless) {
     if (recording()) {
-        session.file.driver = headless() ? DRIVER_HEADLESS : DRIVER_SDL;
+        session.file.driver = headless ? DRIVER_HEADLESS : DRIVER_SDL;
         session.file.random_state = get_random_state();
     } else if (playing()) {
         reset_random_queue();

@@ -5,8 +5,8 @@
 //   replay FILE [--game DIR] [--saves DIR] [--hex] [--expected F]
 //               [--states-out F] [--states-in F]
 //
-// DIR is the game's data folder (default: the build's game/プログラム); its stage
-// files and assets are copied into a temporary folder, and the player's files come
+// DIR is the game folder or its data folder (default: the build's game/プログラム);
+// its stage files and assets are copied into a temporary folder, and the player's files come
 // from the replay. --saves writes the player's files as the game left them into a
 // folder; --hex prints the written ones; --expected writes the results a fixture
 // test checks (tests/replays/NAME.expected). Exit code 0 when the replay played as

@@ -79,7 +79,18 @@ ReplayRun run_replay(const std::string &replay_path, const fs::path &folder,
     return run;
 }
 
-fs::path copy_game_folder(const fs::path &game_data) {
+// The player may name the game folder (the one holding the executable and
+// "プログラム") or the data folder itself: a folder with a "プログラム" inside and no
+// first stage of its own is the game folder.
+fs::path game_data_folder(const fs::path &given) {
+    std::error_code ec;
+    const fs::path inner = given / "プログラム";
+    if (fs::is_directory(inner, ec) && !fs::exists(given / "su01.idb", ec)) return inner;
+    return given;
+}
+
+fs::path copy_game_folder(const fs::path &given) {
+    const fs::path game_data = game_data_folder(given);
     std::random_device rd;
     fs::path dir = fs::temp_directory_path() /
                    ("zoruteka-replay-" + std::to_string(rd()) + std::to_string(rd()));

@@ -28,9 +28,11 @@ struct ReplayRun {
 ReplayRun run_replay(const std::string &replay_path, const std::filesystem::path &folder,
                      const ReplayRunOptions &options = {});
 
-// Makes a fresh temporary folder holding "プログラム" with every file of
-// `game_data` but the player's own (save.pack, su01.pack); "" on failure.
-std::filesystem::path copy_game_folder(const std::filesystem::path &game_data);
+// Makes a fresh temporary folder holding "プログラム" with every file of the game's
+// data folder but the player's own (save.pack, su01.pack); "" on failure. `given`
+// is the data folder or the game folder that holds it.
+std::filesystem::path copy_game_folder(const std::filesystem::path &given);
+std::filesystem::path game_data_folder(const std::filesystem::path &given);
 
 // The report as the tool prints it.
 std::string describe_run(const ReplayRun &run);

@@ -1,0 +1,23 @@
+// The SDL audio backend: the sound device over SDL2_mixer, opened by a worker at
+// kit_init so that nothing of sound holds up the first frame (audio/sound.cpp).
+#include "platform/audio/audio.h"
+#include "platform/backends.h"
+
+namespace kit {
+
+namespace {
+
+struct SdlAudio : AudioBackend {
+    void open() override { open_audio(); } // without sound the game still runs
+    void close() override { close_audio(); }
+};
+
+SdlAudio audio;
+
+} // namespace
+
+AudioBackend &sdl_audio() {
+    return audio;
+}
+
+} // namespace kit

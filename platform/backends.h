@@ -1,0 +1,172 @@
+// The parts of the kit behind platform.h, each with one backend interface.
+//
+// Every entry point of platform.h lives in its part's folder and asks the chosen
+// backend of that part; the drawing into the back buffer, the picture and sound
+// tables and the random generator are shared code that both backends use.
+//
+//   part     folder    SDL backend              headless backend
+//   life     life/     sdl_life.cpp             headless_life.cpp
+//   video    video/    sdl_window.cpp           headless_video.cpp
+//   audio    audio/    sdl_audio.cpp            headless_audio.cpp
+//   input    input/    sdl_input.cpp            headless_input.cpp
+//   clock    clock/    sdl_clock.cpp            headless_clock.cpp
+//   boxes    boxes/    sdl_boxes.cpp            headless_boxes.cpp
+//   files    files/    game_files.cpp: the same disk for both
+//
+// The set is chosen by the headless switch (headless_enable, headless_disable;
+// the SDL set until then) and once more by kit_init. While a replay records or
+// plays back, replay/replay_backends.cpp wraps the chosen set: it passes every
+// answer the game could not have guessed (passes, keys, mouse, clock, random
+// start, sound state, loads, boxes, the player's files) through the replay.
+//
+// Only platform/ includes this header. Backends are called on the main thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace kit {
+
+// Start, passes and end: kit_init, process_messages, flip_screen, kit_end.
+struct LifeBackend {
+    virtual ~LifeBackend() = default;
+    // kit_init, first: the instance lock and the system under the other parts.
+    // -1 when another copy runs or there is no display; nothing is left held then.
+    virtual int start() = 0;
+    // kit_init, last, once every part is open (the replay begins here).
+    virtual void started() {}
+    // kit_end, first, while every part is still open (the replay ends here).
+    virtual void ending() {}
+    // kit_end, last, after the other parts closed: the system, then the lock.
+    virtual void end() = 0;
+    // process_messages, after the drawing has settled: 1 when the window has been
+    // closed since the last call, 2 once the program is told to end from outside
+    // (a signal, the session ending), else 0. May pause while another window has
+    // the focus.
+    virtual int process_messages() = 0;
+    // flip_screen, after the picture is presented: the pass ends.
+    virtual void pass_ends() = 0;
+    // The instance lock's file (instance_lock_path), and letting go of it.
+    virtual std::string lock_path() = 0;
+    virtual void release_lock() = 0;
+};
+
+// The window the back buffer is shown in, and the pictures' loaders.
+struct VideoBackend {
+    virtual ~VideoBackend() = default;
+    // kit_init: the window (0) or -1; kit_end: the window and the font closed.
+    virtual int open() = 0;
+    virtual void close() = 0;
+    virtual void set_title(const char *title) = 0;
+    // flip_screen: the settled back buffer to the screen.
+    virtual void present() = 0;
+    // Whether pictures are decoded on the worker thread (picture_decode.cpp).
+    virtual bool decodes_in_background() = 0;
+    // load_image and load_tile_sheet; both backends load the same way (pictures.cpp).
+    virtual ImageHandle load_image(const char *path);
+    virtual int load_tile_sheet(const char *path, int pieces, int columns, int rows, int w, int h,
+                                ImageHandle *handles);
+};
+
+// The sound device; the sound and music tables are shared (audio/sound.cpp).
+struct AudioBackend {
+    virtual ~AudioBackend() = default;
+    // kit_init (must not hold it up) and kit_end.
+    virtual void open() = 0;
+    virtual void close() = 0;
+    // load_sound, is_sound_playing and load_music; shared unless wrapped.
+    virtual SoundHandle load_sound(const char *path, int voices);
+    virtual int sound_playing(SoundHandle sound);
+    virtual MusicHandle load_music(const char *path);
+};
+
+// Keys, mouse and gamepad, as the game reads them.
+struct InputBackend {
+    virtual ~InputBackend() = default;
+    // The 256-byte snapshot by DirectInput scan code (get_all_key_states).
+    virtual void key_states(uint8_t keys[256]) = 0;
+    // is_key_down, scan_code already in 0..255.
+    virtual int key_down(int scan_code) = 0;
+    virtual void mouse_position(int &x, int &y) = 0;
+    virtual int mouse_buttons() = 0;
+    virtual void show_cursor(bool visible) = 0;
+    // kit_end, before the video closes.
+    virtual void close() {}
+};
+
+// The millisecond clock and the pace of the passes.
+struct ClockBackend {
+    virtual ~ClockBackend() = default;
+    // kit_init: seeds the random generator and starts the pace.
+    virtual void start() = 0;
+    virtual uint32_t now_ms() = 0;
+    // flip_screen, last: holds the loop to 60 passes per second (or counts the pass).
+    virtual void pass_ends() = 0;
+};
+
+// Message boxes, once the kit has logged them (show_message_box), and choice boxes
+// (show_choice_box), whose arguments the entry point has checked.
+struct BoxBackend {
+    virtual ~BoxBackend() = default;
+    virtual void show(const char *text, const char *caption, int icon) = 0;
+    // The index of the choice taken (the entry point brings it into range).
+    virtual int choose(const char *text, const char *caption, const char *const *choices, int count,
+                       int default_choice) = 0;
+};
+
+// The save file and the stage files (open_game_file, write_game_file); the game
+// path is checked by the entry point.
+struct FileBackend {
+    virtual ~FileBackend() = default;
+    virtual FILE *open(const char *game_path, const char *mode) = 0;
+    virtual bool write(const char *game_path, const void *data, size_t size) = 0;
+    // game_file_exists: whether the game path names anything.
+    virtual bool exists(const char *game_path) = 0;
+    // keep_game_file_copy, for a file it cannot read: the file itself renamed to
+    // the copy's name, so that the fresh one written next is not the only copy.
+    virtual bool move_aside(const char *game_path, const char *copy_path) = 0;
+};
+
+struct Backends {
+    bool headless = false; // the set replays note down as the driver
+    LifeBackend *life = nullptr;
+    VideoBackend *video = nullptr;
+    AudioBackend *audio = nullptr;
+    InputBackend *input = nullptr;
+    ClockBackend *clock = nullptr;
+    BoxBackend *boxes = nullptr;
+    FileBackend *files = nullptr;
+};
+
+// The set every entry point asks.
+const Backends &backends();
+// Chooses the set again: SDL or headless by the headless switch, wrapped by the
+// replay while one records or plays back (or an input override is set). Called by
+// the switches, the replay's start and stop, and kit_init.
+void choose_backends();
+
+// Each backend, defined in its part's folder; backends.cpp gathers them into sets.
+LifeBackend &sdl_life();
+LifeBackend &headless_life();
+VideoBackend &sdl_video();
+VideoBackend &headless_video();
+AudioBackend &sdl_audio();
+AudioBackend &headless_audio();
+InputBackend &sdl_input();
+InputBackend &headless_input_backend();
+ClockBackend &sdl_clock();
+ClockBackend &headless_clock();
+BoxBackend &sdl_boxes();
+BoxBackend &headless_boxes();
+FileBackend &disk_files();
+
+// The replay's wrapping of a set (replay/replay_backends.cpp).
+Backends replay_around(const Backends &inner);
+// Whether the replay wants to stand between the game and the backends.
+bool replay_wraps();
+
+} // namespace kit

@@ -1,0 +1,25 @@
+// What the life cycle's files share (life/): whether the kit runs, the window's
+// title, and the instance lock both life backends take. Main thread only.
+#pragma once
+
+#include <string>
+
+namespace kit {
+
+// kit_init has run and kit_end has not.
+extern bool kit_running;
+// The window title asked for so far (UTF-8), applied when the window opens.
+extern std::string window_title;
+
+// Instance lock (instance_lock.cpp): one copy of the game at a time.
+// The lock file's path: `suffix` after the user's id in its name; "" when no
+// folder only this user can write to is found (then there is no lock).
+std::string lock_file_path(const std::string &suffix);
+// Takes the lock on `path`; false when another copy holds it. No path, or no
+// place for the file, counts as taken: that must not keep the game from running.
+bool take_lock_file(const std::string &path);
+// Lets go of the lock if held; `remove` also deletes the file (a lock of this
+// process's own; the game's shared one stays, or two copies could lock two files).
+void release_lock_file(const std::string &path, bool remove);
+
+} // namespace kit

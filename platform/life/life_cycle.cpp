@@ -1,0 +1,80 @@
+// Start, pass and end of the kit: the order in which the parts open and close,
+// each part through its chosen backend (platform/backends.h).
+#include "assets/asset_file.h"
+#include "platform/backends.h"
+#include "platform/life/life.h"
+#include "platform/platform.h"
+#include "platform/video/picture_decode.h"
+#include "platform/video/video.h"
+
+namespace kit {
+std::string window_title;
+bool kit_running = false;
+} // namespace kit
+
+using namespace kit;
+
+// The game runs in a window and keeps no log file; both settings are accepted as given.
+int set_window_mode(int) {
+    return 0;
+}
+int set_log_file_enabled(int) {
+    return 0;
+}
+// The icon is drawn into the executable (window_icon.cpp); the resource number is
+// only the game's way of naming it.
+int set_window_icon(int) {
+    return 0;
+}
+
+int kit_init() {
+    if (kit_running) return 0;
+    choose_backends();
+    const Backends &b = backends();
+    if (b.life->start() != 0) return -1;
+    if (b.video->open() != 0) {
+        b.life->end();
+        return -1;
+    }
+    b.audio->open();
+    b.clock->start();
+    blend = BlendState{};
+    clear_screen();
+    kit_running = true;
+    b.life->started();
+    return 0;
+}
+
+int kit_end() {
+    if (!kit_running) return 0;
+    const Backends &b = backends();
+    b.life->ending();
+    kit_running = false;
+    stop_picture_worker(); // no thread outlives the kit; undecoded pictures wait for a draw
+    b.audio->close();
+    b.input->close();
+    b.video->close();
+    close_all_asset_files(); // and with them every archive they held open
+    b.life->end();
+    return 0;
+}
+
+int set_window_title(const char *title) {
+    window_title = title ? title : "";
+    backends().video->set_title(window_title.c_str());
+    return 0;
+}
+
+int process_messages() {
+    settle_drawing();
+    return backends().life->process_messages();
+}
+
+int flip_screen() {
+    settle_drawing();
+    const Backends &b = backends();
+    b.video->present();
+    b.life->pass_ends();
+    b.clock->pass_ends();
+    return 0;
+}

@@ -1,0 +1,165 @@
+#include "platform/video/png_codec.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/headless.h"
+
+namespace kit {
+
+namespace {
+
+struct MemoryReader {
+    const uint8_t *bytes;
+    size_t size;
+    size_t pos;
+};
+
+void read_from_memory(png_structp png, png_bytep out, png_size_t n) {
+    auto *r = static_cast<MemoryReader *>(png_get_io_ptr(png));
+    if (n > r->size - r->pos) png_error(png, "picture data ends early");
+    std::memcpy(out, r->bytes + r->pos, n);
+    r->pos += n;
+}
+
+// A damaged picture is not reported: the load just fails.
+void quiet_warning(png_structp, png_const_charp) {}
+[[noreturn]] void quiet_error(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+// Reads the chunks up to the picture data and sets the transforms; with
+// header_only it stops there, having inflated nothing and allocated no pixels.
+bool decode(const uint8_t *bytes, size_t size, DecodedPicture &out, bool header_only) {
+    if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return false;
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    MemoryReader reader{bytes, size, 0};
+    // Kept outside the setjmp frame so a longjmp cannot leave them stale.
+    static thread_local std::vector<png_bytep> rows;
+    DecodedPicture &pic = out;
+    pic = DecodedPicture{};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        pic = DecodedPicture{};
+        return false;
+    }
+    png_set_read_fn(png, &reader, read_from_memory);
+    png_set_user_limits(png, max_picture_side, max_picture_side);
+    png_read_info(png, info);
+
+    png_uint_32 w = png_get_image_width(png, info);
+    png_uint_32 h = png_get_image_height(png, info);
+    if (w == 0 || h == 0 || w > png_uint_32(max_picture_side) ||
+        h > png_uint_32(max_picture_side) || int64_t(w) * int64_t(h) > max_picture_pixels)
+        png_error(png, "picture too large");
+
+    int colour_type = png_get_color_type(png, info);
+    int depth = png_get_bit_depth(png, info);
+    bool has_trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    pic.has_alpha = (colour_type & PNG_COLOR_MASK_ALPHA) != 0 || has_trns;
+
+    // Everything to 8-bit B, G, R, A bytes: one little-endian 0xAARRGGBB word.
+    // Gamma chunks are ignored on purpose: pictures show their stored values.
+    if (depth == 16) png_set_strip_16(png);
+    if (colour_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colour_type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (has_trns) png_set_tRNS_to_alpha(png);
+    if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (!pic.has_alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unexpected layout");
+
+    pic.w = int(w);
+    pic.h = int(h);
+    if (header_only) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return true;
+    }
+    try {
+        pic.pixels.assign(size_t(w) * h, 0);
+        rows.resize(h);
+    } catch (const std::bad_alloc &) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        pic = DecodedPicture{};
+        rows.clear();
+        return false;
+    }
+    for (png_uint_32 y = 0; y < h; ++y)
+        rows[y] = reinterpret_cast<png_bytep>(pic.pixels.data() + size_t(y) * w);
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    rows.clear();
+    return true;
+}
+
+} // namespace
+
+bool decode_png(const uint8_t *bytes, size_t size, DecodedPicture &out) {
+    return decode(bytes, size, out, false);
+}
+
+bool read_png_header(const uint8_t *bytes, size_t size, PngHeader &out) {
+    DecodedPicture pic;
+    out = PngHeader{};
+    if (!decode(bytes, size, pic, true)) return false;
+    out.w = pic.w;
+    out.h = pic.h;
+    return true;
+}
+
+} // namespace kit
+
+bool write_png_file(const char *path, int w, int h, const uint32_t *argb, bool with_alpha) {
+    if (!path || !argb || w <= 0 || h <= 0) return false;
+    FILE *f = std::fopen(path, "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, kit::quiet_error,
+                                              kit::quiet_warning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(f);
+        return false;
+    }
+    std::vector<uint8_t> row(size_t(w) * 4);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        std::remove(path);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8,
+                 with_alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) {
+        uint8_t *o = row.data();
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = argb[size_t(y) * w + x];
+            *o++ = uint8_t(p >> 16);
+            *o++ = uint8_t(p >> 8);
+            *o++ = uint8_t(p);
+            if (with_alpha) *o++ = uint8_t(p >> 24);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
