@@ -50,7 +50,7 @@ void play_passes(benchmark::State &state, bool skip_drawing) {
     headless_skip_drawing(skip_drawing);
     headless_set_script([&state](int pass, HeadlessInput &in) {
         if (!state.KeepRunning()) {
-            in.close_window = true;
+            in.end_program = true;
             return;
         }
         play_pass(pass, in);

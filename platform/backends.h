@@ -43,8 +43,10 @@ struct LifeBackend {
     virtual void ending() {}
     // kit_end, last, after the other parts closed: the system, then the lock.
     virtual void end() = 0;
-    // process_messages, after the drawing has settled: non-zero once the window
-    // is closed. May pause while another window has the focus.
+    // process_messages, after the drawing has settled: 1 when the window has been
+    // closed since the last call, 2 once the program is told to end from outside
+    // (a signal, the session ending), else 0. May pause while another window has
+    // the focus.
     virtual int process_messages() = 0;
     // flip_screen, after the picture is presented: the pass ends.
     virtual void pass_ends() = 0;
@@ -108,10 +110,14 @@ struct ClockBackend {
     virtual void pass_ends() = 0;
 };
 
-// Message boxes, once the kit has logged them (show_message_box).
+// Message boxes, once the kit has logged them (show_message_box), and choice boxes
+// (show_choice_box), whose arguments the entry point has checked.
 struct BoxBackend {
     virtual ~BoxBackend() = default;
     virtual void show(const char *text, const char *caption, int icon) = 0;
+    // The index of the choice taken (the entry point brings it into range).
+    virtual int choose(const char *text, const char *caption, const char *const *choices, int count,
+                       int default_choice) = 0;
 };
 
 // The save file and the stage files (open_game_file, write_game_file); the game
@@ -120,6 +126,11 @@ struct FileBackend {
     virtual ~FileBackend() = default;
     virtual FILE *open(const char *game_path, const char *mode) = 0;
     virtual bool write(const char *game_path, const void *data, size_t size) = 0;
+    // game_file_exists: whether the game path names anything.
+    virtual bool exists(const char *game_path) = 0;
+    // keep_game_file_copy, for a file it cannot read: the file itself renamed to
+    // the copy's name, so that the fresh one written next is not the only copy.
+    virtual bool move_aside(const char *game_path, const char *copy_path) = 0;
 };
 
 struct Backends {

@@ -18,14 +18,28 @@ struct HeadlessInput {
     uint8_t keys[256] = {}; // 1 = down
     int mouse_x = 0, mouse_y = 0;
     int mouse_buttons = 0;
-    bool close_window = false; // process_messages reports the window closed
+    bool close_window = false; // process_messages reports the window closed (1)
+    // process_messages reports the program told to end from outside (2), as a
+    // signal would: the game ends at once and asks nothing. For tools and tests
+    // that end a run whatever the game holds.
+    bool end_program = false;
 };
 
 // Called by process_messages at the start of every pass (pass numbers from 1),
 // with the previous pass's input to change.
 using HeadlessScript = std::function<void(int pass, HeadlessInput &input)>;
 
-enum class LogKind { image, box, text, sound, music_play, music_stop, message_box, blend };
+enum class LogKind {
+    image,
+    box,
+    text,
+    sound,
+    music_play,
+    music_stop,
+    message_box,
+    blend,
+    choice_box
+};
 
 struct LogEntry {
     int pass = 0;
@@ -37,6 +51,9 @@ struct LogEntry {
     ColorValue colour = 0;
     std::string text; // text drawn; message box: caption + "\n" + text; image: file path
     int icon = 0;     // message boxes
+    // Choice boxes: text as for a message box, the choices offered, handle the
+    // answer given and x the default choice.
+    std::vector<std::string> choices;
 };
 
 // Switches the headless driver on and brings the whole platform back to its
@@ -55,7 +72,11 @@ void headless_disable();
 void headless_skip_drawing(bool skip);
 
 void headless_set_script(HeadlessScript script);
-// Ends the run after this many passes by reporting the window closed (0 = never).
+// Answers for the next choice boxes (show_choice_box), in order; a box with none
+// left takes its default choice. An answer out of range is taken as the default.
+void headless_queue_choices(std::vector<int> answers);
+// Ends the run after this many passes by reporting the program told to end, as
+// end_program does (0 = never).
 void headless_set_pass_limit(int passes);
 // The pass now running (1 in the first; 0 before it). process_messages begins a
 // pass and flip_screen ends it; a frame drawn without process_messages is counted

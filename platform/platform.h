@@ -28,8 +28,10 @@ int kit_init();                          // -1: no window, or another copy is ru
 int set_draw_target(int target);         // -2 = the back buffer
 int set_font_thickness(int thickness);   // 9 = heavy, the game's only face
 int set_window_title(const char *title); // UTF-8
-// Once per pass, first: answers non-zero once the window has been closed. While
-// the window is not the focused one it does not return (the game pauses).
+// Once per pass, first: answers 1 when the player has closed the window since
+// the last call, 2 once the program has been told to end from outside (SIGTERM,
+// SIGINT, the session ending), else 0. While the window is not the focused one it
+// does not return (the game pauses).
 int process_messages();
 int kit_end();
 
@@ -105,6 +107,12 @@ int stop_music(MusicHandle music);
 enum MessageBoxIcon { BOX_ERROR = 1, BOX_INFORMATION = 2 };
 // Modal, one OK button, no owner window. Returns when it is closed.
 void show_message_box(const char *text, const char *caption, int icon);
+// Modal, no owner window: the text over one button per choice, the first on the
+// left. Answers the index of the choice taken. Enter takes `default_choice`;
+// Escape, or closing the box, takes the last choice, which is to be the one that
+// changes nothing. Where no box can be shown, answers `default_choice`.
+int show_choice_box(const char *text, const char *caption, const char *const *choices, int count,
+                    int default_choice);
 
 // ---- Files (the save file and the stage files; never the asset archive) -----------
 // A game path uses "\" between folders and is relative to the working folder.
@@ -115,3 +123,10 @@ FILE *open_game_file(const char *game_path, const char *mode);
 // Writes a whole file so that it is either fully replaced or left as it was:
 // a temporary file in the same folder, flushed, then renamed over the old one.
 bool write_game_file(const char *game_path, const void *data, size_t size);
+// Whether anything stands at the game path (a file, a folder, whatever it is),
+// found as open_game_file finds it.
+bool game_file_exists(const char *game_path);
+// Keeps the bytes of a file that is about to be replaced under another game path,
+// replacing what stood there: a copy, or where the bytes cannot be read, the file
+// itself moved there. Answers false when nothing could be kept (no regular file).
+bool keep_game_file_copy(const char *game_path, const char *copy_path);

@@ -8,6 +8,7 @@
 #include "shell/game.h"
 #include "shell/key_holds.h"
 #include "shell/progress.h"
+#include "shell/quit.h"
 #include "shell/screens.h"
 #include "stage/stage_files.h"
 #include "state/loop_state.h"
@@ -22,6 +23,13 @@ struct ProgramEnd {
 
 constexpr int EXIT_PLATFORM_FAILED = -1;
 constexpr int EXIT_ORDERLY = 0;
+
+// What process_messages reports.
+constexpr int WINDOW_CLOSED = 1;
+
+// An Escape press the player took back at the quit box: it asks no more until the
+// key has come up.
+bool escape_spent = false;
 
 // Brings the platform up; false when the game cannot run (no window, or another
 // copy already running).
@@ -44,6 +52,26 @@ void start_game() {
     for (int &cell : stages.editor.editor_grid)
         cell = -1;
     loop.screen_state = SCREEN_OPENING;
+    escape_spent = false;
+}
+
+// Escape asks to end the program, once per press.
+bool escape_pressed() {
+    if (loop.key_hold[KEY_ESCAPE] == 0) {
+        escape_spent = false;
+        return false;
+    }
+    if (escape_spent) return false;
+    escape_spent = true;
+    return true;
+}
+
+// Closing the window or Escape: the program ends unless the player, asked about
+// unsaved progress, goes back to the game; the pass then runs on as if nothing
+// had been pressed. Told to end from outside, it ends at once.
+bool player_leaves(int messages) {
+    if (messages == 0) return false;
+    return messages != WINDOW_CLOSED || player_confirms_quit();
 }
 
 // The mouse is read every pass and sampled every 32nd, so screens can tell a
@@ -99,10 +127,10 @@ void run_tail_steps() {
 
 // One pass; answers false when the program is to end in an orderly way.
 bool run_pass() {
-    if (process_messages() != 0) return false;
+    if (player_leaves(process_messages())) return false;
     if (clear_screen() != 0) return false;
     update_key_holds(loop.key_hold);
-    if (loop.key_hold[KEY_ESCAPE] != 0) return false;
+    if (escape_pressed() && player_confirms_quit()) return false;
     set_mouse_cursor_visible(loop.screen_state == SCREEN_EDITOR ? 1 : 0);
     read_mouse();
     run_screen_handler();

@@ -3,6 +3,7 @@
 #include "shell/progress.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "shell/game.h"
@@ -10,20 +11,40 @@
 namespace {
 
 constexpr const char *SAVE_FILE = "プログラム\\save.pack";
+// A save file that could not be read is kept here before a fresh one replaces it.
+constexpr const char *DAMAGED_SAVE_COPY = "プログラム\\save.pack.damaged";
+
+// What the save file holds, as far as this run knows: what it read at start-up or
+// last wrote. Quitting compares the record with it.
+ProgressRecord progress_on_disk;
+bool disk_holds_progress = false;
+
+void remember_disk_holds_record() {
+    progress_on_disk = progress;
+    disk_holds_progress = true;
+}
 
 // Replaces the save file whole, so a crash or a full disk half-way through
 // never leaves the player with a broken save; answers whether it was written.
 bool write_save_file() {
-    return write_game_file(SAVE_FILE, &progress, sizeof progress);
+    if (!write_game_file(SAVE_FILE, &progress, sizeof progress)) return false;
+    remember_disk_holds_record();
+    return true;
 }
 
 } // namespace
 
 void load_progress() {
+    disk_holds_progress = false;
     FILE *file = open_game_file(SAVE_FILE, "rb");
     if (!file) {
-        show_message_box("セーブデータが不正か、セーブデータが存在しません。データを初期化します。",
-                         "エラー", BOX_ERROR);
+        // No save file at all is simply a first start, not an error.
+        if (game_file_exists(SAVE_FILE)) {
+            keep_game_file_copy(SAVE_FILE, DAMAGED_SAVE_COPY);
+            show_message_box(
+                "セーブデータが不正か、セーブデータが存在しません。データを初期化します。",
+                "エラー", BOX_ERROR);
+        }
         reset_progress();
         return;
     }
@@ -31,6 +52,7 @@ void load_progress() {
     size_t read = std::fread(&progress, 1, sizeof progress, file);
     (void)read;
     std::fclose(file);
+    remember_disk_holds_record();
 }
 
 void save_progress() {
@@ -50,4 +72,14 @@ void reset_progress() {
     // the player hears both: the write failed, and the data was reset.
     if (!write_save_file()) show_save_failed();
     show_message_box("データが初期化されました。", "初期化", BOX_INFORMATION);
+}
+
+bool progress_unsaved() {
+    return !disk_holds_progress || std::memcmp(&progress, &progress_on_disk, sizeof progress) != 0;
+}
+
+bool save_progress_before_quitting() {
+    if (write_save_file()) return true;
+    show_save_failed();
+    return false;
 }

@@ -5,6 +5,7 @@
 #include "shell/progress.h"
 #include "shell/screens.h"
 #include "state/loop_state.h"
+#include "state/program.h"
 
 namespace {
 
@@ -55,7 +56,11 @@ void settings_frame() {
         if (pressed(KEY_UP)) loop.control_mode = ITEM_SAVE; // Up wins over Down
         if (pressed(KEY_ENTER)) {
             choose();
-            reset_progress();
+            // One Enter must not wipe every stage, score and ball: asked first.
+            if (player_says_yes("すべてのステージ、スコア、ボールの記録が消えます。"
+                                "データを初期化しますか？",
+                                "初期化"))
+                reset_progress();
         }
         break;
     case ITEM_BACK:

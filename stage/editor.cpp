@@ -10,6 +10,7 @@
 #include "stage/editor.h"
 #include "stage/stage_files.h"
 #include "state/loop_state.h"
+#include "state/program.h"
 
 namespace {
 
@@ -19,6 +20,10 @@ struct Target {
 };
 
 bool button_held = false; // the left button, read once at the start of the frame
+// Clear's question, once per press of the button: what the player answered holds
+// until the button comes up (a yes goes on clearing on every held frame).
+enum ClearQuestion { CLEAR_NOT_ASKED, CLEAR_AGREED, CLEAR_REFUSED };
+ClearQuestion clear_question = CLEAR_NOT_ASKED;
 
 bool pressed_on(const Target &t) {
     return button_held && loop.mouse_x >= t.x1 && loop.mouse_x <= t.x2 && loop.mouse_y >= t.y1 &&
@@ -88,6 +93,27 @@ void clear_grid() {
         cell = -1;
 }
 
+// Whether Clear would throw away a block that Load could not bring back.
+bool grid_holds_unsaved_blocks() {
+    int32_t saved[GRID_CELLS];
+    bool have_saved = read_saved_user_grid(saved);
+    for (int i = 0; i < GRID_CELLS; ++i) {
+        int32_t cell = stages.editor.editor_grid[i];
+        if (cell != -1 && (!have_saved || saved[i] != cell)) return true;
+    }
+    return false;
+}
+
+// Clear empties a painting that may not be saved: asked first when it would.
+void clear_grid_when_sure() {
+    if (clear_question == CLEAR_NOT_ASKED && grid_holds_unsaved_blocks())
+        clear_question =
+            player_says_yes("セーブしていないブロックがあります。すべて消しますか？", "クリア")
+                ? CLEAR_AGREED
+                : CLEAR_REFUSED;
+    if (clear_question != CLEAR_REFUSED) clear_grid();
+}
+
 void load_into_editor() {
     load_user_stage(); // a missing file leaves the buffer's last grid
     std::memcpy(stages.editor.editor_grid, stages.user_stage_buffer.grid,
@@ -113,7 +139,7 @@ void run_command() {
     } else if (pressed_on({550, 600, 375, 400})) {
         editor_state.editor_tool = EDITOR_TOOL_ERASE;
     } else if (pressed_on({450, 525, 325, 350})) {
-        clear_grid();
+        clear_grid_when_sure();
     } else if (pressed_on({450, 500, 425, 450})) {
         save_user_stage();
     } else if (pressed_on({500, 600, 425, 450})) {
@@ -145,6 +171,7 @@ void hold_settings_in_range() {
 
 void editor_frame() {
     button_held = (get_mouse_buttons() & 1) != 0;
+    if (!button_held) clear_question = CLEAR_NOT_ASKED;
 
     set_blend_mode(1, loop.fade_level);
     draw_editor_backdrop();

@@ -49,6 +49,19 @@ bool load_user_stage() {
     return true;
 }
 
+bool read_saved_user_grid(int32_t *grid) {
+    FILE *file = open_game_file(USER_STAGE_FILE, "rb");
+    if (!file) return false;
+    UserStageFile saved;
+    for (int32_t &cell : saved.grid)
+        cell = -1;
+    size_t read = std::fread(&saved, 1, sizeof saved, file);
+    (void)read;
+    std::fclose(file);
+    std::memcpy(grid, saved.grid, sizeof saved.grid);
+    return true;
+}
+
 void save_user_stage() {
     stages.editor.valid_marker = 1;
     std::memcpy(stages.user_stage_buffer.grid, stages.editor.editor_grid,

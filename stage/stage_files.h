@@ -8,6 +8,9 @@
 void load_stage_file(const char *path);
 // Reads su01.pack into user_stage_buffer; answers whether the file could be opened.
 bool load_user_stage();
+// The grid su01.pack holds now, into `grid` (cells the file is too short for -1),
+// leaving the stage records alone; false when there is no file to read.
+bool read_saved_user_grid(int32_t *grid);
 // The editor's Save: marks the editor record valid, stores its grid in the user
 // stage and writes su01.pack.
 void save_user_stage();

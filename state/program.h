@@ -11,3 +11,7 @@ void show_fatal_data_error();
 
 // The box that tells the player a save file or user stage could not be written.
 void show_save_failed();
+
+// A question with the answers "はい" and "いいえ", "いいえ" the default (and the
+// answer of Escape): for a command that throws something away. True for "はい".
+bool player_says_yes(const char *question, const char *caption);

@@ -173,6 +173,7 @@ TEST_F(EditorTest, WhereCommandButtonsTouchTheEarlierOneWins) {
 }
 
 TEST_F(EditorTest, ClearEmptiesTheWholeGridOnEveryHeldFrame) {
+    headless_queue_choices({0}); // "はい": the unsaved painting may go
     run(
         {press(450, 325), press(525, 350), press(490, 340)},
         [] {

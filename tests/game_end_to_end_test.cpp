@@ -1,4 +1,4 @@
-// The whole game from a first start without a save file: the boxes, the opening,
+// The whole game from a first start without a save file: the box, the opening,
 // the title, the stage select, stage 1 played and cleared, the save target, and a
 // second start that finds the progress saved.
 #include "tests/screens_fixture.h"
@@ -29,12 +29,10 @@ TEST(GameEndToEnd, FirstStartPlayStageOneSaveAndStartAgain) {
     });
     EXPECT_EQ(game.run(run_start + 1000), 0);
 
-    // The first start told the player about the missing save file, then reset.
+    // The first start made fresh progress (a first start is no error).
     auto boxes = message_boxes();
-    ASSERT_GE(boxes.size(), 3u);
-    EXPECT_NE(boxes[0].find("セーブデータが不正か、セーブデータが存在しません。"),
-              std::string::npos);
-    EXPECT_NE(boxes[1].find("データが初期化されました。"), std::string::npos);
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("データが初期化されました。"), std::string::npos);
     // Stage 1 ran, was cleared, and the stage select came back with stage 2 open.
     EXPECT_EQ(run_screen, SCREEN_STAGE_RUN);
     EXPECT_EQ(run.run_stage, 1);
@@ -45,8 +43,8 @@ TEST(GameEndToEnd, FirstStartPlayStageOneSaveAndStartAgain) {
     EXPECT_EQ(menu.stage_scroll, centred_scroll_of(1));
     EXPECT_EQ(stock_at_launch, 15);
     // The save target wrote the file.
-    ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_NE(boxes[2].find("正常にセーブされました。"), std::string::npos);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].find("正常にセーブされました。"), std::string::npos);
     auto saved = bytes_to_words(read_bytes(game.folder.data() / "save.pack"));
     ASSERT_EQ(saved.size(), 103u);
     EXPECT_EQ(saved[0], progress.ball_stock);

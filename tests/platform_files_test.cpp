@@ -154,7 +154,9 @@ TEST(PlatformFiles, GameTakesPipesAndFoldersForMissingFiles) {
             else
                 fs::create_directories(folder.data() / name);
         }
-        headless_set_script([](int pass, HeadlessInput &in) { in.close_window = pass == 2; });
+        // Nothing can be saved over a pipe or a folder, so the progress stays
+        // unsaved: the run is ended from outside, which asks nothing.
+        headless_set_script([](int pass, HeadlessInput &in) { in.end_program = pass == 2; });
         EXPECT_EQ(game_main(), 0);
         auto boxes = headless_log_of(LogKind::message_box);
         ASSERT_FALSE(boxes.empty());

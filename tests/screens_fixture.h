@@ -108,6 +108,8 @@ class ScriptedGame {
             keys_[p].insert(key);
     }
     void press(int key, int pass) { hold(key, pass, pass); }
+    // The player closes the window in this pass.
+    void close_window(int pass) { closes_.insert(pass); }
     // The mouse stands at (x, y) from this pass on.
     void mouse(int pass, int x, int y) { mouse_[pass] = {x, y}; }
     // Runs at the start of the pass, before the game's own work: it sees the
@@ -120,6 +122,7 @@ class ScriptedGame {
     void restart() {
         fresh_game();
         keys_.clear();
+        closes_.clear();
         mouse_.clear();
         hooks_.clear();
         watchers_.clear();
@@ -138,6 +141,7 @@ class ScriptedGame {
                     h();
             for (auto &k : input.keys)
                 k = 0;
+            input.close_window = closes_.count(pass) > 0;
             auto held = keys_.find(pass);
             if (held != keys_.end())
                 for (int key : held->second)
@@ -155,6 +159,7 @@ class ScriptedGame {
 
   private:
     std::map<int, std::set<int>> keys_;
+    std::set<int> closes_;
     std::map<int, std::pair<int, int>> mouse_;
     std::map<int, std::vector<std::function<void()>>> hooks_;
     std::vector<std::function<void(int)>> watchers_;

@@ -71,32 +71,63 @@ TEST(ScreensSettings, DownDownEnterReturnsToTheTitleAsItWas) {
     EXPECT_EQ(entries(LogKind::sound, asset.koukaonn01).size(), 2u); // title, back
 }
 
-TEST(ScreensSettings, DownEnterResetsAtOnceWithItsBox) {
-    ScriptedGame game;
-    go_to_settings(game);
-    size_t boxes_before = 0;
-    game.at(SETTINGS_PASS, [&] {
-        boxes_before = message_boxes().size();
-        progress.ball_stock = 3;
-        progress.high_scores[4] = 999;
-        progress.unlocked[7] = 1;
-    });
-    game.press(KEY_DOWN, SETTINGS_PASS + 1);
-    game.press(KEY_ENTER, SETTINGS_PASS + 2);
-    game.run(SETTINGS_PASS + 3);
+// Reset data asks first, "いいえ" the default: only "はい" wipes the progress.
+TEST(ScreensSettings, DownEnterAsksBeforeItResets) {
+    struct Case {
+        const char *name;
+        std::vector<int> answers; // queued; none: the default
+        bool resets;
+    };
+    const Case cases[] = {
+        {"Enter in the box takes the default, no", {}, false},
+        {"no", {1}, false},
+        {"yes", {0}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedGame game;
+        go_to_settings(game);
+        size_t boxes_before = 0;
+        std::vector<int32_t> saved_before;
+        game.at(SETTINGS_PASS, [&] {
+            boxes_before = message_boxes().size();
+            saved_before = bytes_to_words(read_bytes(game.folder.data() / "save.pack"));
+            progress.ball_stock = 3;
+            progress.high_scores[4] = 999;
+            progress.unlocked[7] = 1;
+        });
+        game.press(KEY_DOWN, SETTINGS_PASS + 1);
+        game.press(KEY_ENTER, SETTINGS_PASS + 2);
+        headless_queue_choices(c.answers);
+        game.run(SETTINGS_PASS + 3);
 
-    auto boxes = message_boxes();
-    ASSERT_EQ(boxes.size(), boxes_before + 1);
-    EXPECT_NE(boxes.back().find("データが初期化されました。"), std::string::npos);
-    EXPECT_EQ(progress.ball_stock, 15);
-    EXPECT_EQ(progress.high_scores[4], 0);
-    EXPECT_EQ(progress.unlocked[7], 0);
-    EXPECT_EQ(progress.unlocked[0], 1);
-    auto saved = bytes_to_words(read_bytes(game.folder.data() / "save.pack"));
-    ASSERT_EQ(saved.size(), 103u);
-    EXPECT_EQ(saved[0], 15);
-    EXPECT_EQ(saved[3 + 4], 0);
-    EXPECT_EQ(loop.screen_state, SCREEN_SETTINGS);
+        auto asked = headless_log_of(LogKind::choice_box);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].pass, SETTINGS_PASS + 2);
+        EXPECT_EQ(asked[0].text, "初期化\nすべてのステージ、スコア、ボールの記録が消えます。"
+                                 "データを初期化しますか？");
+        EXPECT_EQ(asked[0].choices, (std::vector<std::string>{"はい", "いいえ"}));
+        EXPECT_EQ(asked[0].x, 1); // "いいえ" is the default
+        auto boxes = message_boxes();
+        ASSERT_EQ(boxes.size(), boxes_before + (c.resets ? 1 : 0));
+        auto saved = bytes_to_words(read_bytes(game.folder.data() / "save.pack"));
+        ASSERT_EQ(saved.size(), 103u);
+        EXPECT_EQ(loop.screen_state, SCREEN_SETTINGS);
+        if (!c.resets) {
+            EXPECT_EQ(progress.ball_stock, 3);
+            EXPECT_EQ(progress.high_scores[4], 999);
+            EXPECT_EQ(progress.unlocked[7], 1);
+            EXPECT_EQ(saved, saved_before);
+            continue;
+        }
+        EXPECT_NE(boxes.back().find("データが初期化されました。"), std::string::npos);
+        EXPECT_EQ(progress.ball_stock, 15);
+        EXPECT_EQ(progress.high_scores[4], 0);
+        EXPECT_EQ(progress.unlocked[7], 0);
+        EXPECT_EQ(progress.unlocked[0], 1);
+        EXPECT_EQ(saved[0], 15);
+        EXPECT_EQ(saved[3 + 4], 0);
+    }
 }
 
 TEST(ScreensSettings, EnterOnSaveWritesTheFileWithItsBox) {
@@ -138,7 +169,7 @@ TEST(ScreensSettings, CursorMovesWithoutWrapAndEnterTakesTheItemAtPassStart) {
          1,
          SCREEN_SETTINGS,
          "正常にセーブされました。"},
-        {"down with enter on reset resets",
+        {"down with enter on reset resets (when the player says yes)",
          {{KEY_DOWN}, {KEY_DOWN, KEY_ENTER}},
          2,
          SCREEN_SETTINGS,
@@ -161,6 +192,7 @@ TEST(ScreensSettings, CursorMovesWithoutWrapAndEnterTakesTheItemAtPassStart) {
         }
         size_t boxes_before = 0;
         game.at(SETTINGS_PASS, [&] { boxes_before = message_boxes().size(); });
+        headless_queue_choices({0}); // "はい" where the reset asks
         game.run(pass);
         EXPECT_EQ(loop.screen_state, c.screen);
         if (c.screen == SCREEN_SETTINGS) {

@@ -466,10 +466,10 @@ TEST(ScreensStageSelect, MissingUserStageTellsHowToMakeOneAndTheSelectGoesOn) {
 
     const int hit = TEST_PLAY_START;
     auto boxes = headless_log_of(LogKind::message_box);
-    ASSERT_EQ(boxes.size(), 3u); // the missing save file, the reset, and this one
-    EXPECT_EQ(boxes[2].text, "テストプレイ\nユーザーステージがありません。"
+    ASSERT_EQ(boxes.size(), 2u); // the first start's reset, and this one
+    EXPECT_EQ(boxes[1].text, "テストプレイ\nユーザーステージがありません。"
                              "ステージエディタで作ってセーブしてください。");
-    EXPECT_EQ(boxes[2].pass, hit);
+    EXPECT_EQ(boxes[1].pass, hit);
     for (int p = hit; p < READY + 150 + 79; ++p) {
         ASSERT_EQ(seen[p].screen, SCREEN_STAGE_SELECT) << p;
         ASSERT_EQ(seen[p].fade, 255) << p;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/backends.h"
 #include "platform/video/sdl_window.h"
@@ -85,6 +86,32 @@ struct SdlBoxes : BoxBackend {
         SDL_ShowSimpleMessageBox(flags, caption, wrapped_for_display(text).c_str(), nullptr);
         restore_locale_after_box(saved);
         sdl_message_box_closed();
+    }
+    // Enter takes the default, Escape and the box's close the last choice.
+    int choose(const char *text, const char *caption, const char *const *choices, int count,
+               int default_choice) override {
+        std::vector<SDL_MessageBoxButtonData> buttons(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            Uint32 flags = 0;
+            if (i == default_choice) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+            if (i == count - 1) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+            buttons[size_t(i)] = SDL_MessageBoxButtonData{flags, i, choices[i] ? choices[i] : ""};
+        }
+        std::string shown_text = wrapped_for_display(text);
+        SDL_MessageBoxData box{};
+        box.flags = SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+        box.title = caption;
+        box.message = shown_text.c_str();
+        box.numbuttons = count;
+        box.buttons = buttons.data();
+        int pressed = -1;
+        sdl_message_box_opens();
+        BoxLocale saved = utf8_locale_for_box();
+        int shown = SDL_ShowMessageBox(&box, &pressed);
+        restore_locale_after_box(saved);
+        sdl_message_box_closed();
+        if (shown != 0) return default_choice; // no display can show it
+        return pressed < 0 ? count - 1 : pressed;
     }
 };
 

@@ -99,6 +99,16 @@ struct DiskFiles : kit::FileBackend {
     bool write(const char *game_path, const void *data, size_t size) override {
         return write_file_now(game_path, data, size);
     }
+    bool exists(const char *game_path) override { return !resolve(game_path, false).empty(); }
+    // Only a regular file moves, and only over a regular file or nothing.
+    bool move_aside(const char *game_path, const char *copy_path) override {
+        std::string from = resolve(game_path, false);
+        struct stat st;
+        if (from.empty() || lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        std::string to = resolve(copy_path, true);
+        if (to.empty() || (lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) return false;
+        return std::rename(from.c_str(), to.c_str()) == 0;
+    }
 };
 
 DiskFiles disk;
@@ -117,6 +127,28 @@ FILE *open_game_file(const char *game_path, const char *mode) {
 bool write_game_file(const char *game_path, const void *data, size_t size) {
     if (!game_path || !*game_path || (!data && size > 0)) return false;
     return kit::backends().files->write(game_path, data, size);
+}
+
+bool game_file_exists(const char *game_path) {
+    if (!game_path || !*game_path) return false;
+    return kit::backends().files->exists(game_path);
+}
+
+bool keep_game_file_copy(const char *game_path, const char *copy_path) {
+    if (!game_path || !copy_path || !*game_path || !*copy_path) return false;
+    if (FILE *in = open_game_file(game_path, "rb")) {
+        std::vector<uint8_t> bytes;
+        uint8_t buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        bool read_whole = !std::ferror(in);
+        std::fclose(in);
+        if (read_whole) return write_game_file(copy_path, bytes.data(), bytes.size());
+    }
+    // Bytes we may not read: the file itself goes aside, so the fresh one written
+    // next does not replace the only copy.
+    return kit::backends().files->move_aside(game_path, copy_path);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/backends.h"
 #include "platform/clock/random.h"
 #include "platform/headless/headless_state.h"
+#include "platform/input/alt_enter.h"
 #include "platform/life/life.h"
 #include "platform/replay.h"
 #include "platform/video/picture_decode.h"
@@ -57,6 +58,7 @@ void headless_enable() {
     reset_text_cache();
     reset_sounds();
     reset_random_queue();
+    reset_alt_enter();
     seed_random(1);
     window_title.clear();
 }
@@ -75,6 +77,9 @@ void headless_skip_drawing(bool skip) {
 }
 void headless_set_script(HeadlessScript script) {
     hs.script = std::move(script);
+}
+void headless_queue_choices(std::vector<int> answers) {
+    hs.choice_answers.insert(hs.choice_answers.end(), answers.begin(), answers.end());
 }
 void headless_set_pass_limit(int passes) {
     hs.pass_limit = passes;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "platform/headless.h"
@@ -30,6 +31,7 @@ struct HeadlessState {
     bool skip_drawing = false;
     std::vector<LogEntry> log;
     size_t log_limit = default_log_limit;
+    std::deque<int> choice_answers; // headless_queue_choices, first first
 };
 
 extern HeadlessState hs;

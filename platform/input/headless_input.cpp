@@ -1,17 +1,26 @@
 // The headless input backend: the keys, mouse and buttons the script set for the
-// pass, as given (a test may hand the game odd key bytes).
+// pass, as given (a test may hand the game odd key bytes), but for an Enter that
+// went down with Alt, which is the window's (input/alt_enter.cpp).
 #include <cstring>
 
 #include "platform/backends.h"
 #include "platform/headless/headless_state.h"
+#include "platform/input/alt_enter.h"
 
 namespace kit {
 
 namespace {
 
 struct HeadlessInputBackend : InputBackend {
-    void key_states(uint8_t keys[256]) override { std::memcpy(keys, hs.input.keys, 256); }
-    int key_down(int scan_code) override { return hs.input.keys[scan_code] ? 1 : 0; }
+    void key_states(uint8_t keys[256]) override {
+        std::memcpy(keys, hs.input.keys, 256);
+        hide_alt_enter(keys);
+    }
+    int key_down(int scan_code) override {
+        uint8_t keys[256];
+        key_states(keys);
+        return keys[scan_code] ? 1 : 0;
+    }
     void mouse_position(int &x, int &y) override {
         x = hs.input.mouse_x;
         y = hs.input.mouse_y;

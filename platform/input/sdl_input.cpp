@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/backends.h"
+#include "platform/input/alt_enter.h"
 #include "platform/input/gamepad.h"
 #include "platform/video/sdl_window.h"
 
@@ -98,9 +99,7 @@ void sdl_key_states(uint8_t keys[256]) {
     const Uint8 *state = SDL_GetKeyboardState(&n);
     for (const KeyPair &k : key_table)
         if ((k.sdl < n && state[k.sdl]) || tapped[k.sdl]) keys[k.dik] = 1;
-    // Alt+Enter switches full screen: the game must not also take it as Enter
-    // (on the settings screen that would choose the item under the cursor).
-    if (SDL_GetModState() & KMOD_ALT) keys[KEY_ENTER] = 0;
+    hide_alt_enter(keys); // the window's full-screen switch, not the game's Enter
     sdl_pad_keys(keys);
 }
 

@@ -25,8 +25,10 @@ struct HeadlessLife : LifeBackend {
             hs.pass_open = true;
             if (hs.script) hs.script(hs.pass, hs.input);
         }
+        // Told to end from outside: the game asks nothing, as on a signal.
+        if (hs.input.end_program) return 2;
+        if (hs.pass_limit > 0 && hs.pass > hs.pass_limit) return 2;
         if (hs.input.close_window) return 1;
-        if (hs.pass_limit > 0 && hs.pass > hs.pass_limit) return 1;
         return 0;
     }
 

@@ -16,14 +16,16 @@ namespace kit {
 namespace {
 
 struct Events {
-    bool closed = false;
+    bool closed = false;      // the player closed the window: reported once
+    bool told_to_end = false; // SDL_QUIT on its own: a signal, the session ending
     bool focused = false;
     bool ever_focused = false;
 };
 Events events;
 
 void handle_event(const SDL_Event &e) {
-    if (e.type == SDL_QUIT) events.closed = true;
+    // Closing the last window also sends SDL_QUIT, right after the close itself.
+    if (e.type == SDL_QUIT && !events.closed) events.told_to_end = true;
     if (e.type == SDL_WINDOWEVENT) {
         switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
@@ -69,12 +71,16 @@ struct SdlLife : LifeBackend {
             handle_event(e);
         // Another window has the focus: the game stands still until it comes back.
         // A window that never had the focus yet counts as the active one.
-        if (events.ever_focused && !events.focused && !events.closed) {
-            while (!events.closed && !events.focused && SDL_WaitEvent(&e))
+        if (events.ever_focused && !events.focused && !events.closed && !events.told_to_end) {
+            while (!events.closed && !events.told_to_end && !events.focused && SDL_WaitEvent(&e))
                 handle_event(e);
             sdl_clock_restart_pace();
         }
-        return events.closed ? 1 : 0;
+        if (events.told_to_end) return 2;
+        // The game may ask the player and go on: a later close is a new one.
+        bool closed = events.closed;
+        events.closed = false;
+        return closed ? 1 : 0;
     }
 
     void pass_ends() override {} // the clock holds the pace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/backends.h"
+#include "platform/replay.h"
 #include "platform/replay/replay_hooks.h"
 
 namespace kit {
@@ -93,6 +94,14 @@ struct ReplayBoxes : BoxBackend {
     void show(const char *text, const char *caption, int icon) override {
         if (replay_message_box(caption, text, headless)) inner->show(text, caption, icon);
     }
+    int choose(const char *text, const char *caption, const char *const *choices, int count,
+               int default_choice) override {
+        int answer = default_choice;
+        if (replay_choice_answer(caption, text, answer, headless)) return answer;
+        answer = inner->choose(text, caption, choices, count, default_choice);
+        replay_choice_taken(caption, text, answer);
+        return answer;
+    }
 };
 
 bool writing_mode(const char *mode) {
@@ -113,6 +122,15 @@ struct ReplayFiles : FileBackend {
         ok = inner->write(game_path, data, size);
         replay_wrote_file(game_path, data, size, ok);
         return ok;
+    }
+    bool exists(const char *game_path) override {
+        bool present = false;
+        if (replay_file_present(game_path, present)) return present;
+        return inner->exists(game_path);
+    }
+    // A playback never touches the player's files.
+    bool move_aside(const char *game_path, const char *copy_path) override {
+        return !replay_playing() && inner->move_aside(game_path, copy_path);
     }
 };
 

@@ -221,9 +221,10 @@ void flush_if_due() {
 
 // Playing: what the recorded game did in the pass just ended that this one did not.
 void note_unused_answers() {
-    static const Kind telling[] = {BOX, LOAD, FILE_READ, FILE_WRITE};
-    static const char *const what[] = {"a box", "a load", "a read of ", "a write of "};
-    for (int i = 0; i < 4; ++i) {
+    static const Kind telling[] = {BOX, CHOICE, LOAD, FILE_READ, FILE_WRITE};
+    static const char *const what[] = {"a box", "a choice box", "a load", "a read of ",
+                                       "a write of "};
+    for (int i = 0; i < 5; ++i) {
         const std::vector<Answer> &listed = session.pass.kinds[telling[i]];
         if (session.next[telling[i]] < listed.size())
             note(std::string("the recording made ") + what[i] +
@@ -424,7 +425,7 @@ int replay_process_messages(int real) {
     if (real != 0) return real; // the watcher closed the window
     if (session.past_end) {
         note("the game went on past the end of the recording");
-        return 1;
+        return 2; // ended from outside: the game asks nothing more
     }
     return a ? int(a->value) : 0;
 }
@@ -547,6 +548,34 @@ bool replay_message_box(const char *caption, const char *text, bool headless) {
     return false;
 }
 
+namespace {
+uint64_t box_hash(const char *caption, const char *text) {
+    std::string whole = std::string(caption) + "\n" + text;
+    return content_hash(whole.data(), whole.size());
+}
+} // namespace
+
+bool replay_choice_answer(const char *caption, const char *text, int &answer, bool headless) {
+    if (!playing()) return false;
+    const Answer *a = take(CHOICE);
+    if (!a)
+        note(std::string("a choice box the recording did not show: ") + caption + "\n" + text);
+    else if (a->hash != box_hash(caption, text))
+        note(std::string("a choice box with another text than the recording's: ") + caption + "\n" +
+             text);
+    if (a) answer = int(a->value);
+    if (!headless) std::printf("(replay) choice box: %s: %s: %d\n", caption, text, answer);
+    return true;
+}
+
+void replay_choice_taken(const char *caption, const char *text, int answer) {
+    if (!recording()) return;
+    Answer a;
+    a.hash = box_hash(caption, text);
+    a.value = answer;
+    take(CHOICE, &a);
+}
+
 int replay_load(int real, ImageHandle *handles, int pieces) {
     if (!replay_active()) return real;
     if (recording()) {
@@ -586,6 +615,13 @@ bool replay_open_file(const char *game_path, const char *mode, FILE *&file) {
     const ReplayReport::File *f = virtual_file(game_path);
     if (f && f->present) file = memory_file(f->bytes);
     replay_opened_file(game_path, file);
+    return true;
+}
+
+bool replay_file_present(const char *game_path, bool &present) {
+    if (!playing() || !is_user_file(game_path)) return false;
+    const ReplayReport::File *f = virtual_file(game_path);
+    present = f && f->present;
     return true;
 }
 

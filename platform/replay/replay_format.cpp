@@ -189,6 +189,10 @@ void PassWriter::write(const PassAnswers &pass) {
             case BOX:
                 out.u64(a.hash);
                 break;
+            case CHOICE:
+                out.u64(a.hash);
+                out.zigzag(a.value);
+                break;
             case LOAD: {
                 out.zigzag(a.value);
                 out.varint(a.list.size());
@@ -256,6 +260,10 @@ bool PassReader::read(PassAnswers &pass) {
                 break;
             case BOX:
                 a.hash = in.u64();
+                break;
+            case CHOICE:
+                a.hash = in.u64();
+                a.value = in.zigzag();
                 break;
             case LOAD: {
                 a.value = in.zigzag();
@@ -359,9 +367,9 @@ bool decode_checked(const std::vector<uint8_t> &bytes, ReplayFile &file, std::st
         return false;
     }
     int version = bytes[4] | bytes[5] << 8;
-    if (version != VERSION) {
-        error = "replay version " + std::to_string(version) + ", this build reads version " +
-                std::to_string(VERSION);
+    if (version < OLDEST_READABLE_VERSION || version > VERSION) {
+        error = "replay version " + std::to_string(version) + ", this build reads versions " +
+                std::to_string(OLDEST_READABLE_VERSION) + " to " + std::to_string(VERSION);
         return false;
     }
     uint32_t body_size = 0;

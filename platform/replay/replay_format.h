@@ -13,7 +13,10 @@
 namespace replay {
 
 constexpr char MAGIC[4] = {'Z', 'R', 'P', 'L'};
-constexpr int VERSION = 1;
+// Version 2 added the choice boxes' answers; a version 1 file is read as one that
+// holds none.
+constexpr int VERSION = 2;
+constexpr int OLDEST_READABLE_VERSION = 1;
 // The parts of the game's state hashed at each checkpoint (as the state layer lists them).
 constexpr int STATE_PARTS = 10;
 // A checkpoint after every this many passes.
@@ -39,7 +42,8 @@ enum Kind {
     LOAD = 8,        // load_image, load_tile_sheet, load_sound, load_music
     FILE_READ = 9,   // open_game_file for reading: name, whether found, size, hash
     FILE_WRITE = 10, // write_game_file: name, answer, size, hash
-    KIND_COUNT = 11,
+    CHOICE = 11,     // show_choice_box: a hash of caption and text, the answer
+    KIND_COUNT = 12,
 };
 
 // One answer the replay must give that it could not guess. `call` numbers the
@@ -50,7 +54,7 @@ struct Answer {
     int64_t value2 = 0;        // MOUSE: y; FILE_*: size in bytes
     std::vector<int32_t> list; // KEYS: key, byte, key, byte...; LOAD: sheet handles
     std::string name;          // FILE_*: the game path
-    uint64_t hash = 0;         // BOX, FILE_*: content hash
+    uint64_t hash = 0;         // BOX, CHOICE, FILE_*: content hash
 };
 
 struct PassAnswers {

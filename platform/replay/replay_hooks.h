@@ -22,10 +22,18 @@ int replay_sound_playing(int sound, int real);
 // Answers whether the box is to be shown (not while playing back); a playback in
 // a window says on the terminal what the box said.
 bool replay_message_box(const char *caption, const char *text, bool headless);
+// Choice boxes: while playing back, sets the recorded answer and answers true (the
+// box is not shown; a playback in a window says on the terminal what it asked);
+// while recording, replay_choice_taken writes the answer down.
+bool replay_choice_answer(const char *caption, const char *text, int &answer, bool headless);
+void replay_choice_taken(const char *caption, const char *text, int answer);
 int replay_load(int real, int *handles, int pieces);
 // While playing back, the player's files come from the replay: answers true and
 // sets `file` when the replay serves this open.
 bool replay_open_file(const char *game_path, const char *mode, FILE *&file);
+// While playing back, whether one of the player's files is there: answers true
+// and sets `present` when the replay answers for this file.
+bool replay_file_present(const char *game_path, bool &present);
 // Called after a real open for reading (file may be null).
 FILE *replay_opened_file(const char *game_path, FILE *file);
 // Answers true and sets `ok` when the replay takes the write (playing back).

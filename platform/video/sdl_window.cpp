@@ -18,6 +18,7 @@
 
 #include "platform/backends.h"
 #include "platform/display.h"
+#include "platform/input/alt_enter.h"
 #include "platform/life/life.h"
 #include "platform/video/picture_decode.h"
 #include "platform/video/tiles.h"
@@ -189,6 +190,14 @@ void spoil_window() {
     ws.present_whole = true;
 }
 
+// The window's whole picture again, now: while a box is open the loop stands
+// still and nobody answers the window's expose events, so a box closed just
+// before another opens would otherwise stay printed on the game under the next.
+void repaint_window() {
+    spoil_window();
+    present_picture();
+}
+
 // The window at its chosen scale, or the whole display.
 void apply_window_size() {
     DisplayChoice choice = display_choice();
@@ -257,9 +266,11 @@ bool sdl_window_event(const SDL_Event &e) {
     if (e.type == SDL_KEYDOWN && !e.key.repeat &&
         (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
          (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)))) {
+        if (e.key.keysym.scancode == SDL_SCANCODE_RETURN) alt_enter_went_down();
         toggle_fullscreen();
-        return true; // the key snapshot hides Enter while Alt is held
+        return true; // nor is it a tap: the key snapshots hide this Enter until it comes up
     }
+    if (e.type == SDL_KEYUP && e.key.keysym.scancode == SDL_SCANCODE_RETURN) enter_came_up();
     if (e.type != SDL_WINDOWEVENT) return false;
     switch (e.window.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -400,10 +411,12 @@ void sdl_mouse(int *x, int *y, int *buttons) {
 // while it is open.
 void sdl_message_box_opens() {
     if (ws.window && ws.fullscreen) SDL_SetWindowFullscreen(ws.window, 0);
+    repaint_window();
 }
 
 void sdl_message_box_closed() {
     if (ws.window && ws.fullscreen) apply_window_size();
+    repaint_window();
 }
 
 } // namespace kit

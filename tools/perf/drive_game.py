@@ -97,8 +97,10 @@ class Game:
                     sizes[name] = sizes.get(name, 0) + int(fields[1])
         return sorted(sizes.items(), key=lambda kv: -kv[1])
 
+    # Ended as the system would end it (SIGTERM): the game asks nothing, where
+    # Escape with progress unsaved would stop at the quit box.
     def quit(self):
-        key("Escape")
+        self.proc.terminate()
         try:
             return self.proc.wait(timeout=10)
         except subprocess.TimeoutExpired:

@@ -137,7 +137,7 @@ StageRun play_stage(int stage, uint32_t seed, const RunOptions &options) {
     headless_set_script([&](int pass, HeadlessInput &input) {
         begin_pass(pass, options);
         if (ended) {
-            input.close_window = true;
+            input.end_program = true;
             return;
         }
         if (pass == 1) {
@@ -151,7 +151,7 @@ StageRun play_stage(int stage, uint32_t seed, const RunOptions &options) {
             if (over || hung) {
                 attempt.finish(pass, hung);
                 ended = true;
-                input.close_window = true;
+                input.end_program = true;
                 return;
             }
         }
@@ -185,7 +185,7 @@ Campaign play_campaign(uint32_t seed, const RunOptions &options, int max_attempt
         begin_pass(pass, options);
         clear_keys(input);
         if (done) {
-            input.close_window = true;
+            input.end_program = true;
             return;
         }
         if (pass == 1) {
@@ -226,7 +226,7 @@ Campaign play_campaign(uint32_t seed, const RunOptions &options, int max_attempt
         if (loop.screen_state == SCREEN_STAFF_ROLL) {
             campaign.reached_staff_roll = true;
             done = true;
-            input.close_window = true;
+            input.end_program = true;
             return;
         }
         if (!r.cleared && cs.attempts >= max_attempts) {
@@ -234,7 +234,7 @@ Campaign play_campaign(uint32_t seed, const RunOptions &options, int max_attempt
             cs.stock_after = progress.ball_stock;
             if (stage == LAST_STAGE) {
                 done = true;
-                input.close_window = true;
+                input.end_program = true;
                 return;
             }
         }

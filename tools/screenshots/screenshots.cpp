@@ -39,7 +39,7 @@ void take(const std::string &name, int shot_pass, const Scene &scene) {
             fs::path file = out_dir / (name + ".png");
             write_png_file(file.c_str(), 640, 480, headless_back_buffer(), false);
             std::printf("%s\n", file.c_str());
-            in.close_window = true;
+            in.end_program = true;
             return;
         }
         scene(pass, in);
