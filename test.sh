@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: once in the normal build and
-# once under the address and undefined-behaviour sanitizers.
+# once under the address and undefined-behaviour sanitizers, then the tests that
+# use threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 # Tests and benchmarks asked for by name: a build made by ./play.sh left them off.
@@ -24,3 +25,12 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_suite build-sanitize
 
+
+echo "== tests that use threads (ThreadSanitizer) =="
+# Picture decoding, fonts, the sound device's start-up, music, gamepads and the window.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORUTEKA_SANITIZE=thread \
+  -DZORUTEKA_CONTENT=OFF -DZORUTEKA_BENCH=OFF > build-tsan.log 2>&1 || { cat build-tsan.log; exit 1; }
+cmake --build build-tsan -j"$jobs" --target zoruteka_tests
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
+  -R '^(PictureDecode|PictureDecodeGame|PlatformPictures|PlatformText|PlatformSound|MidiSequence|MusicLoop|MusicSynth|PadStart|VirtualPad|Showings/RealWindow)\.'
