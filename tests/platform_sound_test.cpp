@@ -66,6 +66,15 @@ class PlatformSound : public ::testing::Test {
         flip_screen();
         process_messages();
     }
+    // Passes until the synthesiser, sent for when a music was asked for, renders
+    // through the mixer's hook.
+    static bool music_is_hooked_within_ten_seconds() {
+        for (int i = 0; i < 1000 && !Mix_GetMusicHookData(); ++i) {
+            next_pass();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return Mix_GetMusicHookData() != nullptr;
+    }
 };
 
 TEST_F(PlatformSound, LengthInPassesIsTheWavsDurationRoundedUp) {
@@ -287,6 +296,43 @@ TEST_F(PlatformSound, AHangingDeviceLeavesTheGameRunningUntilItArrives) {
     kit::close_audio();
 }
 
+// No synthesiser is built before a music is due: a start-up, and a game that
+// never plays music, do without the soundfont. Asked for, it arrives and plays.
+TEST_F(PlatformSound, TheSynthesiserIsBuiltOnlyOnceAMusicIsDue) {
+    if (!kit::system_soundfont()) GTEST_SKIP() << "no General MIDI soundfont on this machine";
+    SilentDevice silent;
+    ASSERT_TRUE(kit::open_audio());
+    SoundHandle h = load_sound(put("kuria.wav", wav_bytes(8000, 800)).c_str(), 3);
+    MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
+    EXPECT_EQ(play_sound(h, 1, 1), 0); // the device is open from here on
+    for (int i = 0; i < 30; ++i)
+        next_pass();
+    EXPECT_FALSE(kit::music_synth_is_open());
+    EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
+    EXPECT_EQ(play_music(m, 3), 0);
+    EXPECT_TRUE(music_is_hooked_within_ten_seconds());
+    EXPECT_TRUE(kit::music_synth_is_open());
+    kit::close_audio();
+    EXPECT_FALSE(kit::music_synth_is_open());
+}
+
+// A synthesiser still loading when the device closes is never installed: the
+// next device starts without one and sends for its own.
+TEST_F(PlatformSound, ClosingWhileTheSynthesiserLoadsLeavesNoneBehind) {
+    if (!kit::system_soundfont()) GTEST_SKIP() << "no General MIDI soundfont on this machine";
+    SilentDevice silent;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(kit::open_audio());
+        MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
+        EXPECT_EQ(play_music(m, 3), 0);
+        next_pass(); // sends for the synthesiser
+        kit::close_audio();
+        EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
+        EXPECT_FALSE(kit::music_synth_is_open());
+    }
+}
+
 // The music hook is out before the device closes: SDL_mixer keeps a hook across
 // devices, and the next device would render through a synthesiser being built.
 TEST_F(PlatformSound, TheMusicHookIsOutOnceTheDeviceCloses) {
@@ -297,7 +343,7 @@ TEST_F(PlatformSound, TheMusicHookIsOutOnceTheDeviceCloses) {
         ASSERT_TRUE(kit::open_audio());
         MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
         EXPECT_EQ(play_music(m, 3), 0);
-        EXPECT_NE(Mix_GetMusicHookData(), nullptr);
+        EXPECT_TRUE(music_is_hooked_within_ten_seconds());
         kit::close_audio();
         EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
     }

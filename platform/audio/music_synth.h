@@ -1,8 +1,8 @@
 // The one General MIDI synthesiser every music plays through.
 //
-// sound.cpp's start-up worker builds it (loading the soundfont takes a while) into
-// a synthesiser nobody else can see; the main thread installs the finished one and
-// only then hooks it into the mixer. From then on only the hook (the audio thread)
+// sound.cpp builds it on a worker when the first music is due (loading the
+// soundfont takes a while) into a synthesiser nobody else can see; the main thread installs the
+// finished one and only then hooks it into the mixer. From then on only the hook (the audio thread)
 // renders, and the main thread only asks for a music with music_synth_play. The
 // hook is taken out before the synthesiser is deleted or the device closes. Tests
 // drive the same functions without any sound device.

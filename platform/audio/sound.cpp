@@ -9,19 +9,25 @@
 // a play beyond the last voice restarts the oldest one.
 //
 // Nothing of sound holds up the first frame: kit_init starts a worker that opens
-// the device and loads the soundfont while the window comes up and the pictures
-// load. Loaders only read and check their files (so a bad one still answers -1 at
-// once) and keep the bytes; the first operation that must be heard waits for the
-// worker, and a sound becomes a mixer chunk when it is first played. So whatever
-// the player hears is what they would hear had everything been ready first.
-// That wait is short: a device that hangs (a stuck sound server) leaves the game
-// silent, with one line on stderr, and is taken up at the end of the pass it
-// arrives in, the music asked for meanwhile included.
+// the device while the window comes up and the pictures load. Loaders only read and check their
+// files (so a bad one still answers -1 at once) and keep the bytes; the first operation that must
+// be heard waits for the worker, and a sound becomes a mixer chunk when it is first played. So
+// whatever the player hears is what they would hear had everything been ready first. That wait is
+// short: a device that hangs (a stuck sound server) leaves the game silent, with one line on
+// stderr, and is taken up at the end of the pass it arrives in, the music asked for meanwhile
+// included.
 //
-// Threads: the worker only opens things and writes its own record (Startup); the
-// main thread takes that record up once the worker is done, installs the finished
-// synthesiser and only then hooks it into the mixer. The hook comes out before the
-// device closes, so no render can run through a synthesiser being built or deleted.
+// The synthesiser (a soundfont in memory) is built only when the first music is
+// due, at the end of the pass that asked for it, so a start-up costs neither its
+// time nor its memory before the first picture, and a game that never plays music
+// never loads it. That music starts once the synthesiser is whole, from its
+// beginning, a fraction of a second late.
+//
+// Threads: each worker (device, synthesiser) only opens things and writes its own
+// record; the main thread takes that record up once the worker is done, installs
+// the finished synthesiser and only then hooks it into the mixer. The hook comes
+// out before the device closes, so no render can run through a synthesiser being
+// built or deleted.
 //
 // Music is one fluidsynth synthesiser (platform/audio/music_synth.cpp) rendered into the
 // mixer's music hook, so it mixes with the sounds. Without a real sound device
@@ -121,18 +127,20 @@ void log_sound(LogKind kind, int handle, const std::string &path) {
 
 // The sound device, as the main thread sees it.
 struct Audio {
-    bool started = false;  // open_audio ran: the worker is or was at work
-    bool settled = false;  // the worker is done and its results taken up
-    bool gave_up = false;  // the first wait ran out: silent until the worker is done
-    bool open = false;     // a mixer is open (a real device, or the silent one)
-    bool subsystem = false; // SDL's audio subsystem is ours to stop
-    bool hooked = false;   // music renders through the mixer's music hook
+    bool started = false;    // open_audio ran: the worker is or was at work
+    bool settled = false;    // the worker is done and its results taken up
+    bool gave_up = false;    // the first wait ran out: silent until the worker is done
+    bool open = false;       // a mixer is open (a real device, or the silent one)
+    bool subsystem = false;  // SDL's audio subsystem is ours to stop
+    bool real = false;       // a device someone may hear: music is worth synthesising
+    bool hooked = false;     // music renders through the mixer's music hook
     bool music_loops = true; // how the playing music was asked for
 };
 Audio audio;
 
 // How long the game waits for the device, at its first sound or music, and at
-// kit_end for a worker that is still busy; then it goes on without.
+// kit_end for a worker (device or synthesiser) that is still busy; then it goes on
+// without.
 constexpr auto first_sound_wait = std::chrono::milliseconds(1500);
 constexpr auto closing_wait = std::chrono::milliseconds(1500);
 
@@ -145,10 +153,21 @@ struct Startup {
     bool abandoned = false; // kit_end went on without it: it keeps what it opened
     bool subsystem = false; // SDL's audio subsystem is initialised
     bool mixer = false;
-    BuiltSynth *synth = nullptr;
+    bool real = false; // the mixer is on a device, not the silent stand-in
 };
 std::shared_ptr<Startup> startup;
 std::thread worker;
+
+// The synthesiser worker's record, shared with it in the same way.
+struct SynthStartup {
+    std::mutex lock;
+    std::condition_variable done_changed;
+    bool done = false;
+    bool abandoned = false; // kit_end went on without it: it deletes what it builds
+    BuiltSynth *synth = nullptr;
+};
+std::shared_ptr<SynthStartup> synth_startup;
+std::thread synth_worker;
 
 // Tests stand in a hanging device with this: the worker starts only once it is let go.
 struct StartHold {
@@ -193,8 +212,7 @@ bool open_device(Startup &s) {
     return false;
 }
 
-// The worker: the device, then (for a real one) the synthesiser, built where no
-// render can reach it. Without a real device nobody would hear the music.
+// The device worker.
 void start_audio(std::shared_ptr<Startup> s) {
     {
         std::unique_lock<std::mutex> hold(start_hold.lock);
@@ -202,15 +220,24 @@ void start_audio(std::shared_ptr<Startup> s) {
     }
     Startup opened;
     bool real = open_device(opened);
-    BuiltSynth *synth = real ? music_synth_build(system_soundfont()) : nullptr;
     std::lock_guard<std::mutex> lock(s->lock);
-    if (s->abandoned) {
-        music_synth_discard(synth); // nobody will install it; the device stays as it is
-    } else {
+    if (!s->abandoned) { // abandoned: the device stays as it is, the process is ending
         s->subsystem = opened.subsystem;
         s->mixer = opened.mixer;
-        s->synth = synth;
+        s->real = real;
     }
+    s->done = true;
+    s->done_changed.notify_all();
+}
+
+// The synthesiser worker: the soundfont loaded where no render can reach it.
+void build_synth(std::shared_ptr<SynthStartup> s) {
+    BuiltSynth *synth = music_synth_build(system_soundfont());
+    std::lock_guard<std::mutex> lock(s->lock);
+    if (s->abandoned)
+        music_synth_discard(synth); // nobody will install it
+    else
+        s->synth = synth;
     s->done = true;
     s->done_changed.notify_all();
 }
@@ -258,8 +285,7 @@ void take_up_device() {
     audio.settled = true;
     audio.open = startup->mixer;
     audio.subsystem = startup->subsystem;
-    music_synth_install(startup->synth); // before the hook: no render runs yet
-    startup->synth = nullptr;
+    audio.real = startup->real;
     startup.reset();
     if (!audio.open) return;
     Mix_AllocateChannels(channels_in_use > 0 ? channels_in_use : 8);
@@ -267,6 +293,47 @@ void take_up_device() {
     hook_music_if_whole();
     if (audio.hooked && playing_music >= 0)
         music_synth_play(&musics[playing_music].sequence, audio.music_loops);
+}
+
+// Main thread, at the end of a pass: the synthesiser is sent for when a music is
+// due and none is there yet, on a device someone may hear.
+void send_for_synth_if_due() {
+    if (playing_music < 0 || !audio.open || !audio.real || synth_startup || music_synth_is_open())
+        return;
+    synth_startup = std::make_shared<SynthStartup>();
+    synth_worker = std::thread(build_synth, synth_startup);
+}
+
+// Main thread: a whole synthesiser is installed, hooked in, and plays the music
+// asked for meanwhile from its beginning.
+void take_up_synth() {
+    synth_worker.join();
+    music_synth_install(synth_startup->synth); // before the hook: no render runs yet
+    synth_startup.reset();
+    hook_music_if_whole();
+    if (audio.hooked && playing_music >= 0)
+        music_synth_play(&musics[playing_music].sequence, audio.music_loops);
+}
+
+bool synth_worker_done(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(synth_startup->lock);
+    return synth_startup->done_changed.wait_for(lock, limit, [] { return synth_startup->done; });
+}
+
+// Main thread, on the way to closing the device: a finished synthesiser that was
+// never installed is deleted; one still loading is left to delete itself.
+void settle_synth_worker() {
+    if (!synth_startup) return;
+    if (synth_worker_done(closing_wait)) {
+        synth_worker.join();
+        music_synth_discard(synth_startup->synth);
+        synth_startup.reset();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(synth_startup->lock);
+    synth_startup->abandoned = true;
+    synth_worker.detach();
+    synth_startup.reset();
 }
 
 // Whether the worker is done, waiting for it at most `limit`.
@@ -317,6 +384,7 @@ void close_audio() {
         }
     }
     unhook_music(); // before the device closes: the mixer keeps a hook across devices
+    settle_synth_worker();
     if (audio.open) {
         Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
@@ -339,6 +407,9 @@ void hold_audio_start(bool held) {
 
 void audio_pass_ends() {
     if (audio.started && !audio.settled && audio.gave_up) audio_ready();
+    if (!audio.settled) return;
+    if (synth_startup && synth_worker_done(std::chrono::milliseconds(0))) take_up_synth();
+    send_for_synth_if_due();
 }
 
 void reset_sounds() {
