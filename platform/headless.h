@@ -133,8 +133,12 @@ bool write_png_file(const char *path, int w, int h, const uint32_t *argb, bool w
 
 // Name of the file a handle was loaded from ("" for none).
 std::string headless_image_path(ImageHandle image);
-// Bytes held by the loaded pictures (pixels and their run tables).
+// Bytes held by the loaded pictures (pixels and their run tables), every picture
+// made first.
 size_t headless_picture_bytes();
+// How many pictures have their pixels in memory now, or on their way from the
+// decoder (none is made by asking).
+int headless_pictures_made();
 // Off: every draw is mixed into the back buffer at once, pixel by pixel, by the plain
 // rule, and the window presents the whole picture (the drawing the fast way is
 // compared with). On, the default: draws wait for the next read of the buffer or

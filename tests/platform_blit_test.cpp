@@ -223,6 +223,47 @@ TEST_F(PicturesKeptAsRuns, MostlyClearPicturesHoldOnlyWhatShows) {
     EXPECT_LT(headless_picture_bytes() - before, size_t(250) * 250 * 4 + 16 * 1024);
 }
 
+// A background is made when a screen first draws it and let go once no screen has
+// drawn it for a second; made again, it shows exactly what it showed. Tile sheets
+// stay made.
+TEST_F(PicturesKeptAsRuns, ScreenSizedPicturesAreLetGoWhenNotDrawnForASecond) {
+    std::vector<uint32_t> px(size_t(640) * 480);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    ImageHandle background = load_image(picture("bg.png", 640, 480, px, false).c_str());
+    ImageHandle pieces[4];
+    ASSERT_EQ(
+        load_tile_sheet(
+            picture("sheet.png", 100, 25, std::vector<uint32_t>(2500, 0xFF808080u), false).c_str(),
+            4, 4, 1, 25, 25, pieces),
+        0);
+    ASSERT_GE(background, 0);
+    EXPECT_EQ(headless_pictures_made(), 1) << "the sheet is made at once, the background is not";
+
+    auto show = [&] {
+        clear_screen();
+        draw_image(0, 0, background, 0);
+        draw_image(100, 100, pieces[2], 1);
+        flip_screen();
+        return std::vector<uint32_t>(headless_back_buffer(), headless_back_buffer() + 640 * 480);
+    };
+    std::vector<uint32_t> first = show();
+    EXPECT_EQ(first[0], px[0]);
+    EXPECT_EQ(headless_pictures_made(), 2);
+    for (int pass = 0; pass < 120; ++pass)
+        show(); // drawn every pass: kept
+    EXPECT_EQ(headless_pictures_made(), 2);
+
+    for (int pass = 0; pass < 62; ++pass) {
+        clear_screen();
+        draw_image(100, 100, pieces[2], 1);
+        flip_screen();
+    }
+    EXPECT_EQ(headless_pictures_made(), 1) << "a second undrawn: the background is let go";
+    EXPECT_EQ(show(), first);
+    EXPECT_EQ(headless_pictures_made(), 2);
+}
+
 TEST_F(PicturesKeptAsRuns, GatheredDrawsMixBeforeAnythingElseTouchesTheScreen) {
     std::vector<uint32_t> px(25 * 25);
     for (int i = 0; i < 25 * 25; ++i)

@@ -73,7 +73,8 @@ struct Showing {
     int scale;
     bool fullscreen;
 };
-const Showing showings[] = {{"window1x", 1, false}, {"window2x", 2, false}, {"fullscreen", 1, true}};
+const Showing showings[] = {
+    {"window1x", 1, false}, {"window2x", 2, false}, {"fullscreen", 1, true}};
 
 // A colour as the X server holds it in a pixel of the image's layout (SDL drops
 // the low bits when it converts to a shallower one).
@@ -268,10 +269,9 @@ TEST_P(RealWindow, OpensAgainWithSoundAndMusicPlaying) {
     if (was) previous = was;
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     GameFolder folder;
-    const std::vector<uint8_t> midi = {'M', 'T', 'h', 'd', 0,    0,    0,  6,   0,    0,    0,
-                                       1,   0,   96,  'M', 'T',  'r',  'k', 0,    0,  0,   12,
-                                       0,   0x90, 60, 100, 0x60, 0x80, 60, 0,   0x00, 0xFF, 0x2F,
-                                       0x00};
+    const std::vector<uint8_t> midi = {
+        'M', 'T', 'h', 'd', 0,  0, 0,    6,  0,   0,    0,    1,  0, 96,   'M',  'T',  'r',
+        'k', 0,   0,   0,   12, 0, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
     write_bytes(folder.data() / "protect" / "title.mid", midi);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -285,6 +285,41 @@ TEST_P(RealWindow, OpensAgainWithSoundAndMusicPlaying) {
             flip_screen();
         }
     }
+    if (previous)
+        setenv("SDL_AUDIODRIVER", previous->c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+}
+
+// With no sound device at all, a sound lasts its length counted in passes, so a
+// screen that waits for one to end goes on (the window counts its passes too).
+TEST_P(RealWindow, WithoutAnySoundDeviceASoundStillEnds) {
+    if (GetParam().scale != 1 || GetParam().fullscreen) GTEST_SKIP() << "one showing is enough";
+    const char *was = std::getenv("SDL_AUDIODRIVER");
+    std::optional<std::string> previous;
+    if (was) previous = was;
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    GameFolder folder;
+    // 0.1 s of silence at 8000 Hz, 8-bit mono (800 bytes): six passes.
+    std::vector<uint8_t> wav = {'R', 'I', 'F',  'F',  0x44, 3,   0,    0,    'W', 'A', 'V',
+                                'E', 'f', 'm',  't',  ' ',  16,  0,    0,    0,   1,   0,
+                                1,   0,   0x40, 0x1F, 0,    0,   0x40, 0x1F, 0,   0,   1,
+                                0,   8,   0,    'd',  'a',  't', 'a',  0x20, 3,   0,   0};
+    wav.resize(wav.size() + 800, 0x80);
+    write_bytes(folder.data() / "protect" / "kuria.wav", wav);
+    kit_end();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(kit_init(), 0);
+    SoundHandle h = load_sound("プログラム\\protect\\kuria.wav", 1);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(play_sound(h, 1, 1), 0);
+    EXPECT_EQ(is_sound_playing(h), 1);
+    for (int pass = 0; pass < 20; ++pass) {
+        EXPECT_EQ(process_messages(), 0);
+        flip_screen();
+    }
+    EXPECT_EQ(is_sound_playing(h), 0);
+    testing::internal::GetCapturedStderr();
     if (previous)
         setenv("SDL_AUDIODRIVER", previous->c_str(), 1);
     else

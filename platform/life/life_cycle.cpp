@@ -74,6 +74,7 @@ int flip_screen() {
     settle_drawing();
     const Backends &b = backends();
     b.video->present();
+    let_go_of_undrawn_pictures();
     b.audio->pass_ends();
     b.life->pass_ends();
     b.clock->pass_ends();

@@ -18,6 +18,14 @@
 // A load answers as soon as the file is read and its PNG header is good; the pixels
 // may be made later, on the decode worker (picture_decode.cpp). Whatever reaches a
 // picture through its handle (image_slot) first waits for them.
+//
+// A picture the size of the screen or larger (a background, the staff roll) is
+// shown by one screen at a time, and each costs more memory than all the tile
+// sheets together. Such a picture keeps its file's bytes (a few tens of kilobytes)
+// and is made from them on the main thread when it is first drawn; once it has not
+// been drawn for a second its pixels are let go, to be made again the same way
+// when a screen draws it again. Decoding is exact, so the pixels made again are
+// the pixels let go.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -68,7 +76,18 @@ namespace {
 enum class PictureState : uint8_t {
     ready,   // pixels in place
     pending, // accepted by its header; pixels still with the decoder
+    unmade,  // a screen-sized picture whose pixels are made from its bytes when drawn
     damaged, // the picture data proved broken: drawn as nothing, as a failed load
+};
+
+// A screen-sized picture: made when drawn, let go when not drawn for a while.
+constexpr int64_t screen_pixels = 640 * 480;
+constexpr int passes_kept_undrawn = 60;
+
+// The file bytes a screen-sized picture is made from, and the pass it was last used in.
+struct PictureSource {
+    std::vector<uint8_t> bytes, companion;
+    int last_used = 0;
 };
 
 struct ImageSlot {
@@ -81,6 +100,7 @@ constexpr int max_images = 4096;
 
 std::unique_ptr<Picture> pictures[max_pictures];
 PictureState picture_states[max_pictures];
+PictureSource picture_sources[max_pictures];
 int picture_count = 0;
 ImageSlot images[max_images];
 int image_count = 0;
@@ -179,15 +199,39 @@ int add_picture(const char *path, PictureFile &&file) {
     pic->path = path;
     charge_picture_budget(pic->w, pic->h, !file.companion.empty());
     int index = picture_count++;
+    bool screen_sized = int64_t(pic->w) * pic->h >= screen_pixels;
     pictures[index] = std::move(pic);
+    picture_pixels_changed();
+    if (screen_sized) {
+        picture_sources[index] =
+            PictureSource{std::move(file.bytes), std::move(file.companion), current_pass()};
+        picture_states[index] = PictureState::unmade;
+        return index;
+    }
     picture_states[index] = PictureState::pending;
     queue_picture_decode(index, std::move(file.bytes), std::move(file.companion));
-    picture_pixels_changed();
     return index;
 }
 
-// The pixels of a pending picture, from the decoder (waiting for them if need be).
+// The pixels of a screen-sized picture, made here from its bytes.
+void make_picture(int index) {
+    PictureSource &source = picture_sources[index];
+    Picture *built = build_picture(source.bytes, source.companion);
+    if (!built || built->w != pictures[index]->w || built->h != pictures[index]->h) {
+        free_picture(built);
+        picture_states[index] = PictureState::damaged;
+        source = PictureSource{};
+        return;
+    }
+    built->path = std::move(pictures[index]->path);
+    pictures[index].reset(built);
+    picture_states[index] = PictureState::ready;
+}
+
+// The pixels of a pending picture, from the decoder (waiting for them if need be),
+// or of an unmade one, made now.
 void settle_picture(int index) {
+    if (picture_states[index] == PictureState::unmade) return make_picture(index);
     if (picture_states[index] != PictureState::pending) return;
     Picture *built = take_picture(index);
     if (!built || built->w != pictures[index]->w || built->h != pictures[index]->h) {
@@ -212,6 +256,7 @@ const ImageSlot *image_slot(int handle) {
     if (handle < 0 || handle >= image_count || images[handle].picture < 0) return nullptr;
     int picture = images[handle].picture;
     settle_picture(picture);
+    picture_sources[picture].last_used = current_pass();
     return picture_states[picture] == PictureState::damaged ? nullptr : &images[handle];
 }
 
@@ -359,11 +404,28 @@ void reset_images() {
         p.reset();
     for (PictureState &state : picture_states)
         state = PictureState::ready;
+    for (PictureSource &source : picture_sources)
+        source = PictureSource{};
     picture_count = 0;
     reset_picture_budget();
     for (auto &s : images)
         s = ImageSlot{};
     image_count = 0;
+}
+
+void let_go_of_undrawn_pictures() {
+    int now = current_pass();
+    for (int i = 0; i < picture_count; ++i) {
+        if (picture_states[i] != PictureState::ready || picture_sources[i].bytes.empty() ||
+            now - picture_sources[i].last_used <= passes_kept_undrawn)
+            continue;
+        auto bare = std::make_unique<Picture>();
+        bare->w = pictures[i]->w;
+        bare->h = pictures[i]->h;
+        bare->path = std::move(pictures[i]->path);
+        pictures[i] = std::move(bare);
+        picture_states[i] = PictureState::unmade;
+    }
 }
 
 std::string image_path(int handle) {
@@ -465,6 +527,14 @@ std::string headless_image_path(ImageHandle image) {
 
 size_t headless_picture_bytes() {
     return kit::picture_bytes();
+}
+
+int headless_pictures_made() {
+    int made = 0;
+    for (int i = 0; i < kit::picture_count; ++i)
+        made += kit::picture_states[i] == kit::PictureState::ready ||
+                kit::picture_states[i] == kit::PictureState::pending;
+    return made;
 }
 
 void headless_set_draw_shortcuts(bool on) {

@@ -64,6 +64,9 @@ void reset_images();
 void settle_drawing();
 // Bytes held by the loaded pictures.
 size_t picture_bytes();
+// flip_screen, after presenting: the pixels of screen-sized pictures not drawn for
+// a second are let go (they are made again from their bytes when drawn).
+void let_go_of_undrawn_pictures();
 
 // ---- Text ----
 void reset_text_cache();
