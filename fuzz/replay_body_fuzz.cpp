@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <vector>
 
+#include "fuzz/replay_reading.h"
 #include "platform/replay/replay_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -20,13 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         bytes[8 + i] = uint8_t(uint32_t(size) >> (8 * i));
     if (compress2(bytes.data() + 12, &packed_size, data, uLong(size), 1) != Z_OK) return 0;
     bytes.resize(12 + packed_size);
-
-    replay::ReplayFile file;
-    std::string error;
-    if (!replay::decode_replay(bytes, file, error)) return 0;
-    replay::PassReader reader(file);
-    replay::PassAnswers pass;
-    while (reader.read(pass)) {
-    }
+    fuzz_replay::read_every_pass(bytes);
     return 0;
 }

@@ -87,6 +87,26 @@ Loaded load_with(const std::function<int()> &load) {
     return {handle, said, refusal == ": " ? "" : refusal};
 }
 
+// One file of a table: whether it loads within its kind's budget.
+struct BudgetCase {
+    const char *name;
+    std::vector<uint8_t> bytes;
+    bool loads;
+};
+
+// Nothing is said on stderr by the load itself: one within its budget answers a
+// handle, one over it answers -1 with the budget's one-line note naming the file.
+void expect_within_budget_or_refused(const std::string &path, const Loaded &l, bool loads) {
+    EXPECT_EQ(l.said, "");
+    if (loads) {
+        EXPECT_GE(l.handle, 0);
+        EXPECT_EQ(l.refusal, "");
+    } else {
+        EXPECT_EQ(l.handle, -1);
+        EXPECT_EQ(l.refusal.rfind(path + ": ", 0), 0u) << l.refusal;
+    }
+}
+
 class HostileAssets : public testing::Test {
   protected:
     GameFolder folder;
@@ -100,12 +120,7 @@ class HostileAssets : public testing::Test {
 } // namespace
 
 TEST_F(HostileAssets, ASoundOverItsBudgetLoadsAsMinusOneWithOneLine) {
-    struct Case {
-        const char *name;
-        std::vector<uint8_t> bytes;
-        bool loads;
-    };
-    const Case cases[] = {
+    const BudgetCase cases[] = {
         {"short.wav", wav(2), true},
         {"long_enough.wav", wav(29.5), true},
         {"too_long.wav", wav(31), false},
@@ -113,28 +128,16 @@ TEST_F(HostileAssets, ASoundOverItsBudgetLoadsAsMinusOneWithOneLine) {
         // Within 30 s by its rate, but a file larger than any sound of ours.
         {"too_big.wav", wav(25, 192000, 2, 16), false},
     };
-    for (const Case &c : cases) {
+    for (const BudgetCase &c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = put(c.name, c.bytes);
         Loaded l = load_with([&] { return load_sound(path.c_str(), 3, 0); });
-        EXPECT_EQ(l.said, "");
-        if (c.loads) {
-            EXPECT_GE(l.handle, 0);
-            EXPECT_EQ(l.refusal, "");
-        } else {
-            EXPECT_EQ(l.handle, -1);
-            EXPECT_EQ(l.refusal.rfind(path + ": ", 0), 0u) << l.refusal;
-        }
+        expect_within_budget_or_refused(path, l, c.loads);
     }
 }
 
 TEST_F(HostileAssets, AMusicOverItsBudgetLoadsAsMinusOneWithOneLine) {
-    struct Case {
-        const char *name;
-        std::vector<uint8_t> bytes;
-        bool loads;
-    };
-    const Case cases[] = {
+    const BudgetCase cases[] = {
         {"ordinary.mid", midi(2000, 120), true},
         {"busy_chord.mid", midi(kit::most_events_in_stretch, 0), true},
         // Well formed, but more events than any music of ours.
@@ -143,18 +146,11 @@ TEST_F(HostileAssets, AMusicOverItsBudgetLoadsAsMinusOneWithOneLine) {
         {"cluster.mid", midi(kit::most_events_in_stretch + 1, 0), false},
         {"too_big.mid", midi(kit::largest_music_file / 4, 10), false},
     };
-    for (const Case &c : cases) {
+    for (const BudgetCase &c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = put(c.name, c.bytes);
         Loaded l = load_with([&] { return load_music(path.c_str()); });
-        EXPECT_EQ(l.said, "");
-        if (c.loads) {
-            EXPECT_GE(l.handle, 0);
-            EXPECT_EQ(l.refusal, "");
-        } else {
-            EXPECT_EQ(l.handle, -1);
-            EXPECT_EQ(l.refusal.rfind(path + ": ", 0), 0u) << l.refusal;
-        }
+        expect_within_budget_or_refused(path, l, c.loads);
     }
 }
 

@@ -7,12 +7,7 @@
 # Usage: launcher_test.sh LAUNCHER BINDIR EXEDIR SHAREDIR (install-relative dirs)
 set -eu
 launcher=$1
-top=$(mktemp -d)
-trap 'rm -rf "$top"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$(dirname "$0")/shell_test_lib.sh"
 
 prefix="$top/prefix"
 mkdir -p "$prefix/$2" "$prefix/$3" "$prefix/$4/プログラム" "$prefix/$4/starter"

@@ -9,12 +9,7 @@ set -eu
 build=$1
 cpack=$2
 lintian=$3
-top=$(mktemp -d)
-trap 'rm -rf "$top"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$(dirname "$0")/shell_test_lib.sh"
 
 (cd "$build" && env -i PATH=/usr/bin:/bin HOME="$top" "$cpack" -G DEB -B "$top/out") \
     > "$top/cpack.log" 2>&1 || {

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/audio/audio.h"
 #include "platform/video/picture_decode.h"
 #include "platform/video/video.h"
 #include "state/game_state.h"
@@ -282,6 +284,24 @@ TEST_F(PictureDecode, PicturesLeftQueuedAtTheKitsEndStillDraw) {
     draw_image(20, 0, b, 1);
     EXPECT_TRUE(std::equal(want.begin(), want.end(), headless_back_buffer()));
     EXPECT_EQ(kit::pictures_built_by_worker(), 0);
+}
+
+// A process that ends without kit_end, as Xlib ends one whose display went away,
+// ends with its own exit code whatever its workers are doing, not with an abort
+// over a thread still running.
+TEST_F(PictureDecode, AProcessEndingWithoutTheKitsEndEndsWithItsOwnCode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    put_png("a.png", 10, 10, 12, false);
+    EXPECT_EXIT(
+        {
+            start(true);
+            load_image(game_path("a.png").c_str(), 0); // the decode worker starts and stays
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            kit::open_audio(); // the device worker, never taken up
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::exit(3);
+        },
+        testing::ExitedWithCode(3), "");
 }
 
 // A picture whose header is good and whose data is damaged is accepted by its load

@@ -2,6 +2,9 @@
 // ask first (save and quit, quit without saving, back to the game); with nothing
 // unsaved they end at once; an end from outside never asks. Driven through whole
 // passes of the real main loop in a temporary game folder.
+#include <functional>
+#include <memory>
+
 #include "platform/replay.h"
 #include "shell/quit.h"
 #include "tests/screens_fixture.h"
@@ -47,6 +50,30 @@ void leave(ScriptedGame &game, Leave how, int pass) {
 
 std::vector<int32_t> saved_words(const ScriptedGame &game) {
     return bytes_to_words(read_bytes(game.folder.data() / "save.pack"));
+}
+
+// Stage 1 played and cleared from a fresh save; five passes after the game is back
+// at the stage select, Escape is pressed, and `then(escape_pass)` may script more.
+struct StageOneThenEscape {
+    int last_pass = 0;                                       // to run the game to
+    std::shared_ptr<int> escape = std::make_shared<int>(-1); // the Escape's pass, once known
+};
+StageOneThenEscape clear_stage_one_then_escape(
+    ScriptedGame &game, std::function<void(int)> then = [](int) {}) {
+    StageOneThenEscape run;
+    write_bytes(game.folder.data() / "save.pack", words_to_bytes(fresh_save_words()));
+    write_stage_file(catalogue_path(game.folder, 1), small_stage());
+    const int run_start = start_centred_stage(game);
+    run.last_pass = run_start + 1000;
+    game.press(KEY_Z, run_start + 10);
+    game.every_pass([&game, run_start, then, escape = run.escape](int pass) {
+        if (*escape < 0 && pass > run_start + 1 && loop.screen_state == SCREEN_STAGE_SELECT) {
+            *escape = pass + 5;
+            game.press(KEY_ESCAPE, *escape);
+            then(*escape);
+        }
+    });
+    return run;
 }
 
 } // namespace
@@ -168,18 +195,9 @@ TEST(ShellQuit, ASaveThatFailsOnTheWayOutKeepsTheGameRunning) {
 // was locked again. Now Escape asks, Enter saves, and the next start has it.
 TEST(ShellQuit, StageOneClearedThenEscapeKeepsStageTwoOpen) {
     ScriptedGame game;
-    write_bytes(game.folder.data() / "save.pack", words_to_bytes(fresh_save_words()));
-    write_stage_file(catalogue_path(game.folder, 1), small_stage());
-    const int run_start = start_centred_stage(game);
-    game.press(KEY_Z, run_start + 10);
-    int escape_pass = -1;
-    game.every_pass([&](int pass) {
-        if (escape_pass < 0 && pass > run_start + 1 && loop.screen_state == SCREEN_STAGE_SELECT) {
-            escape_pass = pass + 5;
-            game.press(KEY_ESCAPE, escape_pass);
-        }
-    });
-    EXPECT_EQ(game.run(run_start + 1000), 0);
+    StageOneThenEscape run = clear_stage_one_then_escape(game);
+    EXPECT_EQ(game.run(run.last_pass), 0);
+    const int escape_pass = *run.escape;
     ASSERT_GT(escape_pass, 0);
     EXPECT_EQ(headless_pass(), escape_pass);
     EXPECT_EQ(choice_boxes().size(), 1u);
@@ -197,22 +215,13 @@ TEST(ShellQuit, StageOneClearedThenEscapeKeepsStageTwoOpen) {
 // quits without saving as recorded, where the box's default would have saved.
 TEST(ShellQuit, AReplayGivesBackTheAnswersOfTheQuitBox) {
     ScriptedGame game;
-    write_bytes(game.folder.data() / "save.pack", words_to_bytes(fresh_save_words()));
-    write_stage_file(catalogue_path(game.folder, 1), small_stage());
-    const int run_start = start_centred_stage(game);
-    game.press(KEY_Z, run_start + 10);
-    int escape_pass = -1;
-    game.every_pass([&](int pass) {
-        if (escape_pass < 0 && pass > run_start + 1 && loop.screen_state == SCREEN_STAGE_SELECT) {
-            escape_pass = pass + 5;
-            game.press(KEY_ESCAPE, escape_pass);
-            game.close_window(escape_pass + 6);
-        }
-    });
+    StageOneThenEscape played =
+        clear_stage_one_then_escape(game, [&game](int escape) { game.close_window(escape + 6); });
     headless_queue_choices({QUIT_BACK_TO_GAME, QUIT_WITHOUT_SAVING});
     std::filesystem::path file = game.folder.dir / "quit.zrp";
     ASSERT_TRUE(replay_record(file.string().c_str()));
-    EXPECT_EQ(game.run(run_start + 1000), 0);
+    EXPECT_EQ(game.run(played.last_pass), 0);
+    const int escape_pass = *played.escape;
     ASSERT_GT(escape_pass, 0);
     ASSERT_EQ(headless_pass(), escape_pass + 6);
     ASSERT_EQ(choice_boxes().size(), 2u);

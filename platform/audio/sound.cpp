@@ -156,7 +156,17 @@ struct Startup {
     bool real = false; // the mixer is on a device, not the silent stand-in
 };
 std::shared_ptr<Startup> startup;
-std::thread worker;
+// A process that ends without kit_end (Xlib ends it when the display goes away)
+// leaves a worker to itself: a running thread destroyed would abort the process,
+// and a device worker may be stuck in a hanging sound server.
+struct LeftAtExit {
+    std::thread thread;
+    ~LeftAtExit() {
+        if (thread.joinable()) thread.detach();
+    }
+};
+LeftAtExit worker_thread;
+std::thread &worker = worker_thread.thread;
 
 // The synthesiser worker's record, shared with it in the same way.
 struct SynthStartup {
@@ -167,7 +177,8 @@ struct SynthStartup {
     BuiltSynth *synth = nullptr;
 };
 std::shared_ptr<SynthStartup> synth_startup;
-std::thread synth_worker;
+LeftAtExit synth_worker_thread;
+std::thread &synth_worker = synth_worker_thread.thread;
 
 // Tests stand in a hanging device with this: the worker starts only once it is let go.
 struct StartHold {

@@ -86,15 +86,21 @@ int clear_screen() {
     return 0;
 }
 
+LogEntry kit::drawing_entry(LogKind kind, int x, int y) {
+    LogEntry e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    e.blend_mode = blend.mode;
+    e.blend_opacity = blend.opacity;
+    return e;
+}
+
 int set_blend_mode(int mode, int opacity) {
     blend.mode = mode == 1 ? 1 : 0;
     blend.opacity = blend.mode == 1 ? std::clamp(opacity, 0, 255) : 255;
     if (log_enabled()) {
-        LogEntry e;
-        e.kind = LogKind::blend;
-        e.blend_mode = blend.mode;
-        e.blend_opacity = blend.opacity;
-        log_entry(std::move(e));
+        log_entry(drawing_entry(LogKind::blend, 0, 0));
     }
     return 0;
 }
@@ -106,16 +112,11 @@ ColorValue make_color(int r, int g, int b) {
 int draw_box(int x1, int y1, int x2, int y2, ColorValue colour, int fill) {
     if (drawing_skipped()) return 0;
     if (log_enabled()) {
-        LogEntry e;
-        e.kind = LogKind::box;
-        e.x = x1;
-        e.y = y1;
+        LogEntry e = drawing_entry(LogKind::box, x1, y1);
         e.x2 = x2;
         e.y2 = y2;
         e.transparent = fill;
         e.colour = colour;
-        e.blend_mode = blend.mode;
-        e.blend_opacity = blend.opacity;
         log_entry(std::move(e));
     }
     if (x1 >= x2 || y1 >= y2) return 0;

@@ -37,7 +37,14 @@ WorkerGate gate = WorkerGate::open;
 bool held_until_shown = false;
 int in_worker = -1;
 int worker_builds = 0;
-std::thread worker;
+// A process that ends without kit_end (Xlib ends it when the display goes away)
+// stops the worker on its way out: a running thread destroyed would abort it.
+struct WorkerThread {
+    std::thread thread;
+    ~WorkerThread() { stop_picture_worker(); }
+};
+WorkerThread worker_thread;
+std::thread &worker = worker_thread.thread;
 
 bool headless_background = false;
 

@@ -324,14 +324,9 @@ void draw_piece(int x, int y, const ImageSlot &s, int transparent, int times, in
 
 void log_image(int handle, int x, int y, int transparent) {
     if (!log_enabled()) return;
-    LogEntry e;
-    e.kind = LogKind::image;
+    LogEntry e = drawing_entry(LogKind::image, x, y);
     e.handle = handle;
-    e.x = x;
-    e.y = y;
     e.transparent = transparent;
-    e.blend_mode = blend.mode;
-    e.blend_opacity = blend.opacity;
     const ImageSlot *s = image_slot(handle);
     if (s) {
         e.x2 = x + s->w;

@@ -213,14 +213,9 @@ int draw_text(int x, int y, const char *text, ColorValue colour, ColorValue) {
     if (drawing_skipped()) return text ? 0 : -1;
     if (!text) return -1;
     if (log_enabled()) {
-        LogEntry e;
-        e.kind = LogKind::text;
-        e.x = x;
-        e.y = y;
+        LogEntry e = drawing_entry(LogKind::text, x, y);
         e.colour = colour;
         e.text = text;
-        e.blend_mode = blend.mode;
-        e.blend_opacity = blend.opacity;
         log_entry(std::move(e));
     }
     if (!*text) return 0;

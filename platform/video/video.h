@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/headless.h"
+
 namespace kit {
 
 constexpr int screen_w = 640;
@@ -45,6 +47,10 @@ inline uint32_t blend_pixel(uint32_t src, uint32_t dst, uint32_t a) {
 inline uint32_t effective_alpha(uint32_t src_alpha, uint32_t op) {
     return div255(src_alpha * op);
 }
+
+// A draw-log entry of `kind` at (x, y), with the blending in force; the caller
+// adds what else its operation logs.
+LogEntry drawing_entry(LogKind kind, int x, int y);
 
 // Paints a single-colour mask (1 byte per pixel, non-zero = set) at (x, y) into the
 // buffer at once, clipped, blended under the blend state. Used by text when drawing
