@@ -37,6 +37,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <alsa/asoundlib.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -321,6 +322,9 @@ void take_up_synth() {
     synth_worker.join();
     music_synth_install(synth_startup->synth); // before the hook: no render runs yet
     synth_startup.reset();
+    // Loading the soundfont leaves megabytes of its reading free in the worker's
+    // memory arena; they go back to the system instead of staying resident.
+    malloc_trim(0);
     hook_music_if_whole();
     if (audio.hooked && playing_music >= 0)
         music_synth_play(&musics[playing_music].sequence, audio.music_loops);

@@ -113,17 +113,22 @@ inline bool pixel_opaque(bool has_alpha, uint32_t px) {
     return !has_alpha || (px >> 24) == 255;
 }
 
-// Cuts the decoded rows into runs and keeps what drawing needs.
-void store_picture(Picture &p, PixelRows &&rows) {
-    p.row_runs.assign(size_t(p.h) + 1, 0);
-    p.runs.clear();
+// Cuts a picture's rows, one at a time and in order, into runs (each run's `at` the
+// index of its first pixel in whole rows), and counts what keeping only the shown
+// pixels needs.
+struct RunCutter {
+    Picture &p;
     size_t shown = 0;
-    bool one_left_out_colour = true;
     bool any_left_out = false;
+    bool one_left_out_colour = true;
     uint32_t left_out = 0;
-    for (int y = 0; y < p.h; ++y) {
+
+    explicit RunCutter(Picture &picture) : p(picture) {
+        p.row_runs.assign(size_t(p.h) + 1, 0);
+        p.runs.clear();
+    }
+    void cut_row(int y, const uint32_t *row) {
         p.row_runs[y] = uint32_t(p.runs.size());
-        const uint32_t *row = rows.data() + size_t(y) * p.w;
         int x = 0;
         while (x < p.w) {
             if (!pixel_shows(p.has_alpha, row[x])) {
@@ -143,26 +148,79 @@ void store_picture(Picture &p, PixelRows &&rows) {
                                  uint16_t((x - start) | (opaque ? run_opaque : 0))});
             shown += size_t(x - start);
         }
+        if (y == p.h - 1) p.row_runs[p.h] = uint32_t(p.runs.size());
     }
-    p.row_runs[p.h] = uint32_t(p.runs.size());
     // Keeping only the shown pixels pays when a good part of the picture is left out.
-    bool compact = p.has_alpha && one_left_out_colour && shown * 4 < size_t(p.w) * p.h * 3;
-    p.plain_rows = !compact;
-    if (!compact) {
+    bool compact() const {
+        return p.has_alpha && one_left_out_colour && shown * 4 < size_t(p.w) * p.h * 3;
+    }
+    // Makes room for the shown pixels only; keep_shown_pixels then fills it row by row.
+    void start_compact() {
+        p.plain_rows = false;
+        p.left_out = left_out;
+        p.pixels.resize(shown);
+        p.runs.shrink_to_fit();
+    }
+};
+
+// The shown pixels of row y into a compact picture, its runs pointed at them;
+// `at` is where the next shown pixel goes.
+void keep_shown_pixels(Picture &p, int y, const uint32_t *row, size_t &at) {
+    for (uint32_t i = p.row_runs[y]; i < p.row_runs[y + 1]; ++i) {
+        Run &r = p.runs[i];
+        std::memcpy(p.pixels.data() + at, row + r.x0, size_t(r.count()) * 4);
+        r.at = uint32_t(at);
+        at += size_t(r.count());
+    }
+}
+
+// Cuts the decoded rows into runs and keeps what drawing needs.
+void store_picture(Picture &p, PixelRows &&rows) {
+    RunCutter cutter(p);
+    for (int y = 0; y < p.h; ++y)
+        cutter.cut_row(y, rows.data() + size_t(y) * p.w);
+    if (!cutter.compact()) {
+        p.plain_rows = true;
         p.pixels = std::move(rows);
         p.runs.shrink_to_fit();
         return;
     }
-    p.left_out = left_out;
-    p.pixels.resize(shown);
+    cutter.start_compact();
     size_t at = 0;
-    for (Run &r : p.runs) {
-        std::memcpy(p.pixels.data() + at, rows.data() + r.at, size_t(r.count()) * 4);
-        r.at = uint32_t(at);
-        at += size_t(r.count());
-    }
-    p.runs.shrink_to_fit();
+    for (int y = 0; y < p.h; ++y)
+        keep_shown_pixels(p, y, rows.data() + size_t(y) * p.w, at);
     PixelRows().swap(rows);
+}
+
+// A large picture with alpha and mostly left out (the staff roll: 8.9 MB as whole
+// rows, 1 MB shown) is made without ever holding its whole rows: it is decoded
+// twice a row at a time, once to cut the runs and once to keep the shown pixels.
+// Answers false when it must be made from whole rows after all (it is interlaced,
+// or too much of it shows); `damaged` says the data proved broken.
+bool build_by_rows(Picture &p, const std::vector<uint8_t> &bytes, bool &damaged) {
+    RunCutter cutter(p);
+    auto cut = [](void *c, int y, const uint32_t *row) {
+        try {
+            static_cast<RunCutter *>(c)->cut_row(y, row);
+            return true;
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+    };
+    damaged = !decode_png_by_rows(bytes.data(), bytes.size(), cut, &cutter);
+    if (damaged || !cutter.compact()) return false;
+    cutter.start_compact();
+    struct Keeping {
+        Picture &p;
+        size_t at = 0;
+    } keeping{p};
+    auto keep = [](void *c, int y, const uint32_t *row) {
+        auto *k = static_cast<Keeping *>(c);
+        keep_shown_pixels(k->p, y, row, k->at);
+        return true;
+    };
+    damaged = !decode_png_by_rows(bytes.data(), bytes.size(), keep, &keeping);
+    return !damaged;
 }
 
 // "a\b\name.png" -> "a\b\name_a.png": "_a" before the extension of the last component.
@@ -359,8 +417,26 @@ void draw_image_clipped(int handle, int x, int y, int transparent, int times, in
 
 // Decodes a picture and merges its companion's alpha. Runs on the decode worker:
 // it touches only its arguments and the picture it makes.
+bool large_pictures_by_rows = true;
+
+void make_large_pictures_by_rows(bool on) {
+    large_pictures_by_rows = on;
+}
+
 Picture *build_picture(const std::vector<uint8_t> &bytes, const std::vector<uint8_t> &companion) {
     try {
+        PngHeader header;
+        if (!read_png_header(bytes.data(), bytes.size(), header)) return nullptr;
+        if (large_pictures_by_rows && companion.empty() && header.has_alpha && !header.interlaced &&
+            int64_t(header.w) * header.h >= screen_pixels) {
+            auto pic = std::make_unique<Picture>();
+            pic->w = header.w;
+            pic->h = header.h;
+            pic->has_alpha = true;
+            bool damaged = false;
+            if (build_by_rows(*pic, bytes, damaged)) return pic.release();
+            if (damaged) return nullptr;
+        }
         DecodedPicture decoded;
         if (!decode_png(bytes.data(), bytes.size(), decoded)) return nullptr;
         auto pic = std::make_unique<Picture>();

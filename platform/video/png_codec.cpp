@@ -37,7 +37,15 @@ void quiet_warning(png_structp, png_const_charp) {}
 
 // Reads the chunks up to the picture data and sets the transforms; with
 // header_only it stops there, having inflated nothing and allocated no pixels.
-bool decode(const uint8_t *bytes, size_t size, DecodedPicture &out, bool header_only) {
+// With `by_rows`, the rows go one at a time through one row's buffer to the visitor
+// instead of into out.pixels.
+struct ByRows {
+    RowVisitor row_done = nullptr;
+    void *context = nullptr;
+};
+
+bool decode(const uint8_t *bytes, size_t size, DecodedPicture &out, bool header_only,
+            const ByRows *by_rows = nullptr) {
     if (size < 8 || png_sig_cmp(bytes, 0, 8) != 0) return false;
     png_structp png =
         png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
@@ -88,9 +96,26 @@ bool decode(const uint8_t *bytes, size_t size, DecodedPicture &out, bool header_
 
     pic.w = int(w);
     pic.h = int(h);
-    if (header_only) {
+    pic.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    if (header_only || (by_rows && pic.interlaced)) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return true;
+        return header_only;
+    }
+    if (by_rows) {
+        static thread_local std::vector<uint32_t> row;
+        bool visited = true;
+        try {
+            row.resize(w);
+        } catch (const std::bad_alloc &) {
+            visited = false;
+        }
+        for (png_uint_32 y = 0; y < h && visited; ++y) {
+            png_read_row(png, reinterpret_cast<png_bytep>(row.data()), nullptr);
+            visited = by_rows->row_done(by_rows->context, int(y), row.data());
+        }
+        if (visited) png_read_end(png, nullptr);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return visited;
     }
     try {
         // libpng writes every pixel of every row (an interlaced picture too, over its
@@ -132,7 +157,15 @@ bool read_png_header(const uint8_t *bytes, size_t size, PngHeader &out) {
     if (!decode(bytes, size, pic, true)) return false;
     out.w = pic.w;
     out.h = pic.h;
+    out.has_alpha = pic.has_alpha;
+    out.interlaced = pic.interlaced;
     return true;
+}
+
+bool decode_png_by_rows(const uint8_t *bytes, size_t size, RowVisitor row_done, void *context) {
+    DecodedPicture shape;
+    ByRows by_rows{row_done, context};
+    return decode(bytes, size, shape, false, &by_rows);
 }
 
 } // namespace kit

@@ -33,11 +33,20 @@ using PixelRows = std::vector<uint32_t, UnclearedAllocator<uint32_t>>;
 struct DecodedPicture {
     int w = 0, h = 0;
     bool has_alpha = false; // an alpha channel or a transparency chunk
+    bool interlaced = false;
     PixelRows pixels;
 };
 
 // Answers false for anything that is not a whole, sane PNG.
 bool decode_png(const uint8_t *bytes, size_t size, DecodedPicture &out);
+// Decodes a picture that is not interlaced one row at a time into a buffer of one
+// row, handing each row in turn to `row_done(y, row)`: the whole picture never sits
+// in memory. Answers false, having handed over some rows or none, for what
+// decode_png refuses, for an interlaced picture, and when row_done answers false
+// (it ran out of memory).
+using RowVisitor = bool (*)(void *context, int y, const uint32_t *row);
+bool decode_png_by_rows(const uint8_t *bytes, size_t size, RowVisitor row_done, void *context);
+
 // For the tests that hold the decoder to the plain way: every pixel is set to `fill`
 // before the picture data is read into it (as the decoder once cleared them to 0).
 // Off again with nullptr.
@@ -45,6 +54,8 @@ void fill_pixels_before_decoding(const uint32_t *fill);
 
 struct PngHeader {
     int w = 0, h = 0;
+    bool has_alpha = false;
+    bool interlaced = false; // its rows are only whole once the last pass is read
 };
 // Reads a PNG up to its picture data without inflating any of it. Answers false for
 // everything decode_png refuses before the picture data: not a PNG, a size over the

@@ -70,6 +70,10 @@ void reset_images();
 void settle_drawing();
 // Bytes held by the loaded pictures.
 size_t picture_bytes();
+// On (the default), a picture the size of the screen or larger, with alpha and
+// mostly left out, is made a row at a time; off, from whole rows, the plain way the
+// tests hold it to.
+void make_large_pictures_by_rows(bool on);
 // flip_screen, after presenting: the pixels of screen-sized pictures not drawn for
 // a second are let go (they are made again from their bytes when drawn).
 void let_go_of_undrawn_pictures();

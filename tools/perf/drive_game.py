@@ -40,6 +40,7 @@ class Game:
         self.proc = subprocess.Popen(["./zoruteka"], cwd=game_dir, stdout=log, stderr=log,
                                      env=env)
         self.window = None
+        self.marks = []
         for _ in range(200):
             if self.proc.poll() is not None:
                 sys.exit(f"the game ended at start with code {self.proc.returncode}")
@@ -54,6 +55,9 @@ class Game:
         time.sleep(0.5)
 
     def snap(self, name):
+        # Resident and peak memory as each screen is reached, for the memory visit.
+        status = self.status()
+        self.marks.append((name, status["VmRSS"].split()[0], status["VmHWM"].split()[0]))
         folder = os.environ.get("DRIVE_SHOTS")
         if folder:
             with open(os.path.join(folder, name + ".xwd"), "wb") as f:
@@ -236,6 +240,8 @@ def memory(game_dir):
                 for mapping, kb in game.resident_by_mapping():
                     f.write(f"{kb:8d} kB  {mapping}\n")
         code = game.quit()
+    for name, rss, hwm in game.marks:
+        print(f"screen {name} resident_kb {rss} peak_kb {hwm}")
     print(f"peak_resident_kb {status['VmHWM'].split()[0]}")
     print(f"resident_at_end_kb {status['VmRSS'].split()[0]}")
     print(f"anonymous_at_end_kb {status['RssAnon'].split()[0]}")
