@@ -1,5 +1,5 @@
-// A large picture with alpha that is mostly left out (the staff roll) is made a row
-// at a time and never holds its whole rows. Held to the plain way, making every
+// A picture with alpha over twice the screen's size and mostly left out (the staff
+// roll) is made a row at a time and never holds its whole rows. Held to the plain way, making every
 // picture from whole rows: every draw gives the same back buffer and the pictures
 // keep the same bytes, and a picture that cannot be kept compact, or whose data is
 // damaged, comes out as it does the plain way.
@@ -33,8 +33,10 @@ uint32_t text_lines(int x, int y, uint32_t ground) {
 const Case cases[] = {
     {"text on a clear black ground", 640, 1200, true,
      [](int x, int y) { return text_lines(x, y, 0); }},
-    {"text on a clear coloured ground", 700, 700, true,
+    {"text on a clear coloured ground", 700, 1000, true,
      [](int x, int y) { return text_lines(x, y, 0x00123456u); }},
+    // Made from whole rows either way: only pictures over twice the screen are worth
+    // decoding twice.
     {"the screen's size exactly, half clear", 640, 480, true,
      [](int x, int y) { return x < 320 ? 0u : 0x80FF0000u | uint32_t(y % 256); }},
     // Not kept compact: two colours under the clear pixels, or most of it shown.

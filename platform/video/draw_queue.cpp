@@ -53,8 +53,15 @@ constexpr int max_ops = 4096;
 constexpr uint64_t clear_key = 0x5C1EA4B1AC0FFEE5ull;
 constexpr uint64_t replaced_key = 0x2545F4914F6CDD1Dull;
 
+// A slot of the list, written by push before it is read: left as the program
+// starts, not filled with DrawOp's defaults (a quarter of a megabyte) at start-up.
+union OpSlot {
+    constexpr OpSlot() {}
+    DrawOp op;
+};
+
 struct Queue {
-    DrawOp ops[max_ops];
+    OpSlot ops[max_ops];
     int count = 0;
     bool cleared = false; // the list begins with a clear
     uint64_t epoch = 1;   // moves on each time the list is drawn
@@ -159,7 +166,7 @@ template <class W, class F> void for_tile_runs(const ClipRect &area, W &&wanted,
 
 void push(const DrawOp &op) {
     if (q.count == max_ops) flush_drawing();
-    q.ops[q.count++] = op;
+    q.ops[q.count++].op = op;
 }
 
 bool clip_to_screen(ClipRect &r) {
@@ -203,7 +210,7 @@ void record_image(int handle, int x, int y, int w, int h, int transparent, int o
     // The same piece again over itself (a ghost block under many balls): one
     // operation mixed that many times. 256 mixes or more all look alike.
     if (q.count > 0) {
-        DrawOp &last = q.ops[q.count - 1];
+        DrawOp &last = q.ops[q.count - 1].op;
         if (last.kind == op_image && last.handle == handle && last.x == x && last.y == y &&
             last.transparent == transparent && last.opacity == opacity) {
             if (last.times < 256) ++last.times;
@@ -277,7 +284,7 @@ void flush_drawing() {
     else
         std::memcpy(next, q.now, sizeof next);
     for (int i = 0; i < q.count; ++i) {
-        const DrawOp &op = q.ops[i];
+        const DrawOp &op = q.ops[i].op;
         uint64_t k = op_key(op);
         TileSpan s = tiles_of(op.area);
         bool replaces = op.replaces();
@@ -312,7 +319,7 @@ void flush_drawing() {
                                   back_buffer + size_t(y) * screen_w + c.x1, opaque_black);
                 });
         for (int i = 0; i < q.count; ++i) {
-            const DrawOp &op = q.ops[i];
+            const DrawOp &op = q.ops[i].op;
             for_tile_runs(
                 op.area, [&](int t) { return changed[t] && first_op[t] <= i; },
                 [&op](const ClipRect &c) { run_op(op, c); });

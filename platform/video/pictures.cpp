@@ -192,9 +192,10 @@ void store_picture(Picture &p, PixelRows &&rows) {
     PixelRows().swap(rows);
 }
 
-// A large picture with alpha and mostly left out (the staff roll: 8.9 MB as whole
-// rows, 1 MB shown) is made without ever holding its whole rows: it is decoded
-// twice a row at a time, once to cut the runs and once to keep the shown pixels.
+// A picture with alpha over twice the screen's size and mostly left out (the staff
+// roll: 8.9 MB as whole rows, 1 MB shown) is made without ever holding its whole
+// rows: it is decoded twice a row at a time, once to cut the runs and once to keep
+// the shown pixels. A smaller one is not worth decoding twice.
 // Answers false when it must be made from whole rows after all (it is interlaced,
 // or too much of it shows); `damaged` says the data proved broken.
 bool build_by_rows(Picture &p, const std::vector<uint8_t> &bytes, bool &damaged) {
@@ -428,7 +429,7 @@ Picture *build_picture(const std::vector<uint8_t> &bytes, const std::vector<uint
         PngHeader header;
         if (!read_png_header(bytes.data(), bytes.size(), header)) return nullptr;
         if (large_pictures_by_rows && companion.empty() && header.has_alpha && !header.interlaced &&
-            int64_t(header.w) * header.h >= screen_pixels) {
+            int64_t(header.w) * header.h > 2 * screen_pixels) {
             auto pic = std::make_unique<Picture>();
             pic->w = header.w;
             pic->h = header.h;

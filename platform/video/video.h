@@ -70,8 +70,8 @@ void reset_images();
 void settle_drawing();
 // Bytes held by the loaded pictures.
 size_t picture_bytes();
-// On (the default), a picture the size of the screen or larger, with alpha and
-// mostly left out, is made a row at a time; off, from whole rows, the plain way the
+// On (the default), a picture over twice the screen's size, with alpha and mostly
+// left out, is made a row at a time; off, from whole rows, the plain way the
 // tests hold it to.
 void make_large_pictures_by_rows(bool on);
 // flip_screen, after presenting: the pixels of screen-sized pictures not drawn for
