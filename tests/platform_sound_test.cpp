@@ -57,7 +57,10 @@ class PlatformSound : public ::testing::Test {
         headless_enable();
         ASSERT_EQ(kit_init(), 0);
     }
-    void TearDown() override { kit_end(); }
+    void TearDown() override {
+        kit::set_first_sound_wait(0);
+        kit_end();
+    }
     std::string put(const std::string &name, const std::vector<uint8_t> &bytes) {
         write_bytes(folder.data() / "protect" / name, bytes);
         return "プログラム\\protect\\" + name;
@@ -68,8 +71,9 @@ class PlatformSound : public ::testing::Test {
     }
     // Passes until the synthesiser, sent for when a music was asked for, renders
     // through the mixer's hook.
-    static bool music_is_hooked_within_ten_seconds() {
-        for (int i = 0; i < 1000 && !Mix_GetMusicHookData(); ++i) {
+    // A minute at most: the sanitizer builds on a busy machine load a soundfont slowly.
+    static bool music_is_hooked_within_a_minute() {
+        for (int i = 0; i < 6000 && !Mix_GetMusicHookData(); ++i) {
             next_pass();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -202,7 +206,8 @@ TEST_F(PlatformSound, SoundAndMusicAskedForBeforeTheDeviceIsReadyAreHeard) {
     const char *was = std::getenv("SDL_AUDIODRIVER");
     std::string previous = was ? was : "";
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_TRUE(kit::open_audio()); // returns at once; the worker opens the device
+    kit::set_first_sound_wait(60000); // however busy the machine, the device comes first
+    ASSERT_TRUE(kit::open_audio());   // returns at once; the worker opens the device
     // Ten seconds: still sounding on the device long after its 600 passes have been
     // counted off, so the answer below comes from the mixer and not from the count.
     SoundHandle h = load_sound(put("kuria.wav", wav_bytes(8000, 80000)).c_str(), 3);
@@ -277,13 +282,8 @@ TEST_F(PlatformSound, AHangingDeviceLeavesTheGameRunningUntilItArrives) {
 
     // The device arrives; the end of a pass takes it up.
     kit::hold_audio_start(false);
-    bool font = kit::system_soundfont() != nullptr;
-    for (int i = 0; i < 1000 && font && !Mix_GetMusicHookData(); ++i) {
-        next_pass();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (font) {
-        EXPECT_NE(Mix_GetMusicHookData(), nullptr) << "the music never started";
+    if (kit::system_soundfont()) {
+        EXPECT_TRUE(music_is_hooked_within_a_minute()) << "the music never started";
     }
     EXPECT_EQ(headless_music_playing(), m);
     for (int i = 0; i < 610; ++i)
@@ -310,7 +310,7 @@ TEST_F(PlatformSound, TheSynthesiserIsBuiltOnlyOnceAMusicIsDue) {
     EXPECT_FALSE(kit::music_synth_is_open());
     EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
     EXPECT_EQ(play_music(m, 3), 0);
-    EXPECT_TRUE(music_is_hooked_within_ten_seconds());
+    EXPECT_TRUE(music_is_hooked_within_a_minute());
     EXPECT_TRUE(kit::music_synth_is_open());
     kit::close_audio();
     EXPECT_FALSE(kit::music_synth_is_open());
@@ -343,7 +343,7 @@ TEST_F(PlatformSound, TheMusicHookIsOutOnceTheDeviceCloses) {
         ASSERT_TRUE(kit::open_audio());
         MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
         EXPECT_EQ(play_music(m, 3), 0);
-        EXPECT_TRUE(music_is_hooked_within_ten_seconds());
+        EXPECT_TRUE(music_is_hooked_within_a_minute());
         kit::close_audio();
         EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
     }

@@ -6,7 +6,8 @@
 namespace kit {
 
 // The SDL device (sdl_audio.cpp calls these from kit_init and kit_end): a worker
-// opens the device and the synthesiser while the game starts; closing waits for it.
+// opens the device while the game starts, another builds the synthesiser when the
+// first music is due; closing waits a little for them.
 bool open_audio();
 void close_audio();
 // Forgets every sound and music (headless_enable; close_audio).
@@ -16,6 +17,9 @@ void audio_pass_ends();
 // Tests: while held, the worker waits before it opens anything, as a hanging
 // sound server would keep it.
 void hold_audio_start(bool held);
+// Tests on a machine too busy to open even the silent device in a second and a half
+// wait longer for it at the first sound (0: back to the game's wait).
+void set_first_sound_wait(int milliseconds);
 
 // The answers both backends give (load_sound, is_sound_playing, load_music).
 int load_sound_now(const char *path, int voices);

@@ -142,7 +142,8 @@ Audio audio;
 // How long the game waits for the device, at its first sound or music, and at
 // kit_end for a worker (device or synthesiser) that is still busy; then it goes on
 // without.
-constexpr auto first_sound_wait = std::chrono::milliseconds(1500);
+constexpr auto game_first_sound_wait = std::chrono::milliseconds(1500);
+auto first_sound_wait = game_first_sound_wait;
 constexpr auto closing_wait = std::chrono::milliseconds(1500);
 
 // One start-up worker's record, shared with it: a worker the game stopped waiting
@@ -412,6 +413,11 @@ void close_audio() {
     }
     music_synth_close();
     audio = Audio{};
+}
+
+void set_first_sound_wait(int milliseconds) {
+    first_sound_wait =
+        milliseconds > 0 ? std::chrono::milliseconds(milliseconds) : game_first_sound_wait;
 }
 
 void hold_audio_start(bool held) {

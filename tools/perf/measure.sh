@@ -127,3 +127,6 @@ echo "The game runs with SDL_AUDIODRIVER=$SDL_AUDIODRIVER (a device that mixes).
 echo "tool moves the pointer on the title with XTEST and reads the paddle's rows back"
 echo "with MIT-SHM until they change; the paddle is drawn before it follows the pointer,"
 echo "so a pass and a bit is the floor."
+echo
+echo "Memory as each screen of the visit was reached (resident, and the peak so far):"
+sed -n 's/^screen \([^ ]*\) resident_kb \([0-9]*\) peak_kb \([0-9]*\)/  \1: \2 kB, peak \3 kB/p' "$work/memory.txt"
