@@ -134,6 +134,7 @@ struct Audio {
     bool open = false;       // a mixer is open (a real device, or the silent one)
     bool subsystem = false;  // SDL's audio subsystem is ours to stop
     bool real = false;       // a device someone may hear: music is worth synthesising
+    bool synth_sent = false; // the synthesiser was sent for: once a device, come what may
     bool hooked = false;     // music renders through the mixer's music hook
     bool music_loops = true; // how the playing music was asked for
 };
@@ -309,10 +310,13 @@ void take_up_device() {
 }
 
 // Main thread, at the end of a pass: the synthesiser is sent for when a music is
-// due and none is there yet, on a device someone may hear.
+// due and none is there yet, on a device someone may hear. Once: without a
+// soundfont that loads, the music stays silent rather than being tried every pass.
 void send_for_synth_if_due() {
-    if (playing_music < 0 || !audio.open || !audio.real || synth_startup || music_synth_is_open())
+    if (playing_music < 0 || !audio.open || !audio.real || audio.synth_sent ||
+        music_synth_is_open())
         return;
+    audio.synth_sent = true;
     synth_startup = std::make_shared<SynthStartup>();
     synth_worker = std::thread(build_synth, synth_startup);
 }
