@@ -163,6 +163,7 @@ std::vector<int16_t> render(const Recipe &recipe) {
 
 std::vector<uint8_t> wav_bytes(const std::vector<int16_t> &samples, int rate) {
     std::vector<uint8_t> b;
+    b.reserve(44 + samples.size() * 2);
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i)
             b.push_back(uint8_t(v >> (8 * i)));
@@ -171,7 +172,10 @@ std::vector<uint8_t> wav_bytes(const std::vector<int16_t> &samples, int rate) {
         b.push_back(uint8_t(v));
         b.push_back(uint8_t(v >> 8));
     };
-    auto tag = [&](const char *t) { b.insert(b.end(), t, t + 4); };
+    auto tag = [&](const char *t) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(uint8_t(t[i]));
+    };
     const uint32_t data_size = uint32_t(samples.size() * 2);
     tag("RIFF");
     u32(36 + data_size);
