@@ -333,6 +333,27 @@ TEST_F(PlatformSound, ClosingWhileTheSynthesiserLoadsLeavesNoneBehind) {
     }
 }
 
+// A soundfont that will not load leaves the music silent, and is not tried again
+// pass after pass.
+TEST_F(PlatformSound, ASoundfontThatWillNotLoadIsTriedOnce) {
+    SilentDevice silent;
+    write_bytes(folder.dir / "broken.sf2", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 's', 'f', 'b', 'k'});
+    kit::use_soundfont_for_tests((folder.dir / "broken.sf2").c_str());
+    const int sent_before = kit::synthesisers_sent_for();
+    ASSERT_TRUE(kit::open_audio());
+    MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
+    EXPECT_EQ(play_music(m, 3), 0);
+    for (int i = 0; i < 60; ++i) {
+        next_pass();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(kit::synthesisers_sent_for() - sent_before, 1);
+    EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
+    EXPECT_EQ(headless_music_playing(), m); // still the music asked for, silent
+    kit::close_audio();
+    kit::use_soundfont_for_tests(nullptr);
+}
+
 // The music hook is out before the device closes: SDL_mixer keeps a hook across
 // devices, and the next device would render through a synthesiser being built.
 TEST_F(PlatformSound, TheMusicHookIsOutOnceTheDeviceCloses) {

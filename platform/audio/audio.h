@@ -20,6 +20,10 @@ void hold_audio_start(bool held);
 // Tests on a machine too busy to open even the silent device in a second and a half
 // wait longer for it at the first sound (0: back to the game's wait).
 void set_first_sound_wait(int milliseconds);
+// Tests: the soundfont the synthesiser loads instead of the system's (nullptr:
+// the system's again), and how many times a synthesiser has been sent for.
+void use_soundfont_for_tests(const char *path);
+int synthesisers_sent_for();
 
 // The answers both backends give (load_sound, is_sound_playing, load_music).
 int load_sound_now(const char *path, int voices);

@@ -244,9 +244,13 @@ void start_audio(std::shared_ptr<Startup> s) {
     s->done_changed.notify_all();
 }
 
+// The soundfont the synthesiser loads: the system's, or the one a test chose.
+std::string soundfont_for_tests;
+int synths_sent_for = 0;
+
 // The synthesiser worker: the soundfont loaded where no render can reach it.
-void build_synth(std::shared_ptr<SynthStartup> s) {
-    BuiltSynth *synth = music_synth_build(system_soundfont());
+void build_synth(std::shared_ptr<SynthStartup> s, std::string soundfont) {
+    BuiltSynth *synth = music_synth_build(soundfont.empty() ? nullptr : soundfont.c_str());
     std::lock_guard<std::mutex> lock(s->lock);
     if (s->abandoned)
         music_synth_discard(synth); // nobody will install it
@@ -317,8 +321,13 @@ void send_for_synth_if_due() {
         music_synth_is_open())
         return;
     audio.synth_sent = true;
+    ++synths_sent_for;
+    const char *system = system_soundfont();
+    std::string soundfont = !soundfont_for_tests.empty() ? soundfont_for_tests
+                            : system                     ? system
+                                                         : "";
     synth_startup = std::make_shared<SynthStartup>();
-    synth_worker = std::thread(build_synth, synth_startup);
+    synth_worker = std::thread(build_synth, synth_startup, std::move(soundfont));
 }
 
 // Main thread: a whole synthesiser is installed, hooked in, and plays the music
@@ -417,6 +426,14 @@ void close_audio() {
     }
     music_synth_close();
     audio = Audio{};
+}
+
+void use_soundfont_for_tests(const char *path) {
+    soundfont_for_tests = path ? path : "";
+}
+
+int synthesisers_sent_for() {
+    return synths_sent_for;
 }
 
 void set_first_sound_wait(int milliseconds) {
