@@ -145,27 +145,6 @@ std::vector<uint8_t> chord_midi() {
     return b;
 }
 
-class EnvironmentVariable {
-  public:
-    EnvironmentVariable(const char *name, const std::string &value) : name_(name) {
-        const char *was = std::getenv(name);
-        had_ = was != nullptr;
-        if (had_) previous_ = was;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvironmentVariable() {
-        if (had_)
-            setenv(name_, previous_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char *name_;
-    bool had_ = false;
-    std::string previous_;
-};
-
 } // namespace
 
 // Three loud effects at once over the music, as the player hears them: the mixed

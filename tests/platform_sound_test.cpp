@@ -203,9 +203,7 @@ TEST_F(PlatformSound, MusicPlaysOneAtATimeAndStopsOnlyItself) {
 // before it is ready is heard all the same. SDL's silent driver stands in for a
 // sound card here, so the synthesiser loads as it would for a player.
 TEST_F(PlatformSound, SoundAndMusicAskedForBeforeTheDeviceIsReadyAreHeard) {
-    const char *was = std::getenv("SDL_AUDIODRIVER");
-    std::string previous = was ? was : "";
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EnvironmentVariable silent("SDL_AUDIODRIVER", "dummy");
     kit::set_first_sound_wait(60000); // however busy the machine, the device comes first
     ASSERT_TRUE(kit::open_audio());   // returns at once; the worker opens the device
     // Ten seconds: still sounding on the device long after its 600 passes have been
@@ -226,26 +224,11 @@ TEST_F(PlatformSound, SoundAndMusicAskedForBeforeTheDeviceIsReadyAreHeard) {
         load_music(put("cut.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96}).c_str()),
         -1);
     kit::close_audio();
-    if (was)
-        setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
 }
 
 // SDL's silent driver as the sound device, for one test.
-struct SilentDevice {
-    std::string previous;
-    bool had = false;
-    SilentDevice() {
-        if (const char *was = std::getenv("SDL_AUDIODRIVER")) had = true, previous = was;
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    ~SilentDevice() {
-        if (had)
-            setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
-        else
-            unsetenv("SDL_AUDIODRIVER");
-    }
+struct SilentDevice : EnvironmentVariable {
+    SilentDevice() : EnvironmentVariable("SDL_AUDIODRIVER", "dummy") {}
 };
 
 // A device that hangs (a stuck sound server) costs the first sound a short wait,
@@ -316,23 +299,6 @@ TEST_F(PlatformSound, TheSynthesiserIsBuiltOnlyOnceAMusicIsDue) {
     EXPECT_FALSE(kit::music_synth_is_open());
 }
 
-// A synthesiser still loading when the device closes is never installed: the
-// next device starts without one and sends for its own.
-TEST_F(PlatformSound, ClosingWhileTheSynthesiserLoadsLeavesNoneBehind) {
-    if (!kit::system_soundfont()) GTEST_SKIP() << "no General MIDI soundfont on this machine";
-    SilentDevice silent;
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_TRUE(kit::open_audio());
-        MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
-        EXPECT_EQ(play_music(m, 3), 0);
-        next_pass(); // sends for the synthesiser
-        kit::close_audio();
-        EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
-        EXPECT_FALSE(kit::music_synth_is_open());
-    }
-}
-
 // A soundfont that will not load leaves the music silent, and is not tried again
 // pass after pass.
 TEST_F(PlatformSound, ASoundfontThatWillNotLoadIsTriedOnce) {
@@ -354,20 +320,28 @@ TEST_F(PlatformSound, ASoundfontThatWillNotLoadIsTriedOnce) {
     kit::use_soundfont_for_tests(nullptr);
 }
 
-// The music hook is out before the device closes: SDL_mixer keeps a hook across
-// devices, and the next device would render through a synthesiser being built.
-TEST_F(PlatformSound, TheMusicHookIsOutOnceTheDeviceCloses) {
+// Closing the device takes the music hook out first (SDL_mixer keeps a hook across
+// devices, and the next device would render through a synthesiser being built),
+// and leaves no synthesiser behind, whether it was playing or still loading. Two
+// rounds each: the next device starts without one and sends for its own.
+TEST_F(PlatformSound, ClosingTakesTheHookOutAndLeavesNoSynthesiser) {
     if (!kit::system_soundfont()) GTEST_SKIP() << "no General MIDI soundfont on this machine";
     SilentDevice silent;
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        ASSERT_TRUE(kit::open_audio());
-        MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
-        EXPECT_EQ(play_music(m, 3), 0);
-        EXPECT_TRUE(music_is_hooked_within_a_minute());
-        kit::close_audio();
-        EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
-    }
+    for (bool playing : {false, true})
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(std::string(playing ? "playing" : "still loading") + ", round " +
+                         std::to_string(round));
+            ASSERT_TRUE(kit::open_audio());
+            MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
+            EXPECT_EQ(play_music(m, 3), 0);
+            if (playing)
+                EXPECT_TRUE(music_is_hooked_within_a_minute());
+            else
+                next_pass(); // sends for the synthesiser
+            kit::close_audio();
+            EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
+            EXPECT_FALSE(kit::music_synth_is_open());
+        }
 }
 
 } // namespace

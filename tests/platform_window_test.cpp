@@ -264,10 +264,7 @@ TEST_P(RealWindow, StartingLeavesTheComposeSettingAsItWas) {
 // build runs this to see that none of them touch the same thing unguarded.
 TEST_P(RealWindow, OpensAgainWithSoundAndMusicPlaying) {
     if (GetParam().scale != 1 || GetParam().fullscreen) GTEST_SKIP() << "one showing is enough";
-    const char *was = std::getenv("SDL_AUDIODRIVER");
-    std::optional<std::string> previous;
-    if (was) previous = was;
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EnvironmentVariable silent("SDL_AUDIODRIVER", "dummy");
     GameFolder folder;
     const std::vector<uint8_t> midi = {
         'M', 'T', 'h', 'd', 0,  0, 0,    6,  0,   0,    0,    1,  0, 96,   'M',  'T',  'r',
@@ -285,20 +282,13 @@ TEST_P(RealWindow, OpensAgainWithSoundAndMusicPlaying) {
             flip_screen();
         }
     }
-    if (previous)
-        setenv("SDL_AUDIODRIVER", previous->c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
 }
 
 // With no sound device at all, a sound lasts its length counted in passes, so a
 // screen that waits for one to end goes on (the window counts its passes too).
 TEST_P(RealWindow, WithoutAnySoundDeviceASoundStillEnds) {
     if (GetParam().scale != 1 || GetParam().fullscreen) GTEST_SKIP() << "one showing is enough";
-    const char *was = std::getenv("SDL_AUDIODRIVER");
-    std::optional<std::string> previous;
-    if (was) previous = was;
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EnvironmentVariable no_device("SDL_AUDIODRIVER", "no-such-driver");
     GameFolder folder;
     // 0.1 s of silence at 8000 Hz, 8-bit mono (800 bytes): six passes.
     std::vector<uint8_t> wav = {'R', 'I', 'F',  'F',  0x44, 3,   0,    0,    'W', 'A', 'V',
@@ -320,10 +310,6 @@ TEST_P(RealWindow, WithoutAnySoundDeviceASoundStillEnds) {
     }
     EXPECT_EQ(is_sound_playing(h), 0);
     testing::internal::GetCapturedStderr();
-    if (previous)
-        setenv("SDL_AUDIODRIVER", previous->c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
 }
 
 // A remembered scale too large for the display (here the config file asks for six

@@ -3,12 +3,35 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/headless.h"
 #include "shell/game.h"
+
+// An environment variable set for a test's life, then put back as it was.
+class EnvironmentVariable {
+  public:
+    EnvironmentVariable(const char *name, const std::string &value) : name_(name) {
+        const char *was = std::getenv(name);
+        had_ = was != nullptr;
+        if (had_) previous_ = was;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvironmentVariable() {
+        if (had_)
+            setenv(name_, previous_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char *name_;
+    bool had_ = false;
+    std::string previous_;
+};
 
 // A temporary folder made the working folder for the test's life, holding an
 // empty "プログラム" folder (and "プログラム/protect") like the game's own.

@@ -147,13 +147,27 @@ constexpr auto game_first_sound_wait = std::chrono::milliseconds(1500);
 auto first_sound_wait = game_first_sound_wait;
 constexpr auto closing_wait = std::chrono::milliseconds(1500);
 
-// One start-up worker's record, shared with it: a worker the game stopped waiting
-// for writes only into its own.
-struct Startup {
+// A worker's record, shared with it: a worker the game stopped waiting for writes
+// only into its own.
+struct WorkerRecord {
     std::mutex lock;
     std::condition_variable done_changed;
     bool done = false;
-    bool abandoned = false; // kit_end went on without it: it keeps what it opened
+    bool abandoned = false; // the game went on without it
+    // Whether the worker is done, waiting for it at most `limit`.
+    bool done_within(std::chrono::milliseconds limit) {
+        std::unique_lock<std::mutex> held(lock);
+        return done_changed.wait_for(held, limit, [this] { return done; });
+    }
+    // The worker, under `lock`, once its results are written.
+    void finish() {
+        done = true;
+        done_changed.notify_all();
+    }
+};
+
+// The device worker's record; abandoned, it keeps what it opened.
+struct Startup : WorkerRecord {
     bool subsystem = false; // SDL's audio subsystem is initialised
     bool mixer = false;
     bool real = false; // the mixer is on a device, not the silent stand-in
@@ -171,12 +185,8 @@ struct LeftAtExit {
 LeftAtExit worker_thread;
 std::thread &worker = worker_thread.thread;
 
-// The synthesiser worker's record, shared with it in the same way.
-struct SynthStartup {
-    std::mutex lock;
-    std::condition_variable done_changed;
-    bool done = false;
-    bool abandoned = false; // kit_end went on without it: it deletes what it builds
+// The synthesiser worker's record; abandoned, it deletes what it builds.
+struct SynthStartup : WorkerRecord {
     BuiltSynth *synth = nullptr;
 };
 std::shared_ptr<SynthStartup> synth_startup;
@@ -240,8 +250,7 @@ void start_audio(std::shared_ptr<Startup> s) {
         s->mixer = opened.mixer;
         s->real = real;
     }
-    s->done = true;
-    s->done_changed.notify_all();
+    s->finish();
 }
 
 // The soundfont the synthesiser loads: the system's, or the one a test chose.
@@ -256,8 +265,7 @@ void build_synth(std::shared_ptr<SynthStartup> s, std::string soundfont) {
         music_synth_discard(synth); // nobody will install it
     else
         s->synth = synth;
-    s->done = true;
-    s->done_changed.notify_all();
+    s->finish();
 }
 
 // The audio thread's own: the music of the pass being mixed, rendered apart from
@@ -344,16 +352,11 @@ void take_up_synth() {
         music_synth_play(&musics[playing_music].sequence, audio.music_loops);
 }
 
-bool synth_worker_done(std::chrono::milliseconds limit) {
-    std::unique_lock<std::mutex> lock(synth_startup->lock);
-    return synth_startup->done_changed.wait_for(lock, limit, [] { return synth_startup->done; });
-}
-
 // Main thread, on the way to closing the device: a finished synthesiser that was
 // never installed is deleted; one still loading is left to delete itself.
 void settle_synth_worker() {
     if (!synth_startup) return;
-    if (synth_worker_done(closing_wait)) {
+    if (synth_startup->done_within(closing_wait)) {
         synth_worker.join();
         music_synth_discard(synth_startup->synth);
         synth_startup.reset();
@@ -365,19 +368,13 @@ void settle_synth_worker() {
     synth_startup.reset();
 }
 
-// Whether the worker is done, waiting for it at most `limit`.
-bool worker_done(std::chrono::milliseconds limit) {
-    std::unique_lock<std::mutex> lock(startup->lock);
-    return startup->done_changed.wait_for(lock, limit, [] { return startup->done; });
-}
-
 // Main thread, before anything that must be heard: waits for the worker a short
 // while the first time, and not at all once it has gone on without it. Answers
 // whether a mixer is open.
 bool audio_ready() {
     if (!audio.started) return false;
     if (!audio.settled) {
-        if (worker_done(audio.gave_up ? std::chrono::milliseconds(0) : first_sound_wait)) {
+        if (startup->done_within(audio.gave_up ? std::chrono::milliseconds(0) : first_sound_wait)) {
             take_up_device();
         } else if (!audio.gave_up) {
             audio.gave_up = true;
@@ -401,7 +398,7 @@ bool open_audio() {
 
 void close_audio() {
     if (audio.started && !audio.settled) {
-        if (worker_done(closing_wait)) {
+        if (startup->done_within(closing_wait)) {
             take_up_device();
         } else {
             // A device still hanging: the game ends without it, and the worker keeps
@@ -450,7 +447,7 @@ void hold_audio_start(bool held) {
 void audio_pass_ends() {
     if (audio.started && !audio.settled && audio.gave_up) audio_ready();
     if (!audio.settled) return;
-    if (synth_startup && synth_worker_done(std::chrono::milliseconds(0))) take_up_synth();
+    if (synth_startup && synth_startup->done_within(std::chrono::milliseconds(0))) take_up_synth();
     send_for_synth_if_due();
 }
 

@@ -315,7 +315,6 @@ const ImageSlot *image_slot(int handle) {
     if (handle < 0 || handle >= image_count || images[handle].picture < 0) return nullptr;
     int picture = images[handle].picture;
     settle_picture(picture);
-    picture_sources[picture].last_used = current_pass();
     return picture_states[picture] == PictureState::damaged ? nullptr : &images[handle];
 }
 
@@ -580,9 +579,10 @@ int load_tile_sheet(const char *path, int pieces, int columns, int rows, int w, 
 }
 
 int draw_image(int x, int y, ImageHandle image, int transparent) {
-    if (drawing_skipped()) return image_slot(image) ? 0 : -1;
     const ImageSlot *s = image_slot(image);
     if (!s) return -1;
+    picture_sources[s->picture].last_used = current_pass(); // kept while screens draw it
+    if (drawing_skipped()) return 0;
     log_image(image, x, y, transparent);
     if (drawing_deferred()) {
         record_image(image, x, y, s->w, s->h, transparent, blend.opacity);
