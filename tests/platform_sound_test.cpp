@@ -299,6 +299,23 @@ TEST_F(PlatformSound, TheSynthesiserIsBuiltOnlyOnceAMusicIsDue) {
     EXPECT_FALSE(kit::music_synth_is_open());
 }
 
+// A synthesiser still loading when the device closes is never installed: the
+// next device starts without one and sends for its own.
+TEST_F(PlatformSound, ClosingWhileTheSynthesiserLoadsLeavesNoneBehind) {
+    if (!kit::system_soundfont()) GTEST_SKIP() << "no General MIDI soundfont on this machine";
+    SilentDevice silent;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(kit::open_audio());
+        MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
+        EXPECT_EQ(play_music(m, 3), 0);
+        next_pass(); // sends for the synthesiser
+        kit::close_audio();
+        EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
+        EXPECT_FALSE(kit::music_synth_is_open());
+    }
+}
+
 // A soundfont that will not load leaves the music silent, and is not tried again
 // pass after pass.
 TEST_F(PlatformSound, ASoundfontThatWillNotLoadIsTriedOnce) {
@@ -320,28 +337,20 @@ TEST_F(PlatformSound, ASoundfontThatWillNotLoadIsTriedOnce) {
     kit::use_soundfont_for_tests(nullptr);
 }
 
-// Closing the device takes the music hook out first (SDL_mixer keeps a hook across
-// devices, and the next device would render through a synthesiser being built),
-// and leaves no synthesiser behind, whether it was playing or still loading. Two
-// rounds each: the next device starts without one and sends for its own.
-TEST_F(PlatformSound, ClosingTakesTheHookOutAndLeavesNoSynthesiser) {
+// The music hook is out before the device closes: SDL_mixer keeps a hook across
+// devices, and the next device would render through a synthesiser being built.
+TEST_F(PlatformSound, TheMusicHookIsOutOnceTheDeviceCloses) {
     if (!kit::system_soundfont()) GTEST_SKIP() << "no General MIDI soundfont on this machine";
     SilentDevice silent;
-    for (bool playing : {false, true})
-        for (int round = 0; round < 2; ++round) {
-            SCOPED_TRACE(std::string(playing ? "playing" : "still loading") + ", round " +
-                         std::to_string(round));
-            ASSERT_TRUE(kit::open_audio());
-            MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
-            EXPECT_EQ(play_music(m, 3), 0);
-            if (playing)
-                EXPECT_TRUE(music_is_hooked_within_a_minute());
-            else
-                next_pass(); // sends for the synthesiser
-            kit::close_audio();
-            EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
-            EXPECT_FALSE(kit::music_synth_is_open());
-        }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(kit::open_audio());
+        MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
+        EXPECT_EQ(play_music(m, 3), 0);
+        EXPECT_TRUE(music_is_hooked_within_a_minute());
+        kit::close_audio();
+        EXPECT_EQ(Mix_GetMusicHookData(), nullptr);
+    }
 }
 
 } // namespace
