@@ -12,6 +12,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/midi_sequence.h"
 #include "platform/audio/mix_limiter.h"
+#include "platform/audio/music_synth.h"
 #include "tests/test_support.h"
 
 using namespace kit;
@@ -156,6 +157,9 @@ TEST(SoundMix, ThreeEffectsOverTheMusicNeverReachFullScale) {
     EnvironmentVariable file("SDL_DISKAUDIOFILE", out);
     headless_enable();
     ASSERT_EQ(kit_init(), 0);
+    // However long a busy machine takes to open the device, the sounds wait for it:
+    // this test is about what the device hears, not about a slow start.
+    kit::set_first_sound_wait(60000);
     ASSERT_TRUE(kit::open_audio());
     auto put = [&](const std::string &name, const std::vector<uint8_t> &bytes) {
         write_bytes(folder.data() / "protect" / name, bytes);
@@ -170,11 +174,21 @@ TEST(SoundMix, ThreeEffectsOverTheMusicNeverReachFullScale) {
     ASSERT_GE(c, 0);
     ASSERT_GE(m, 0);
     play_music(m, 3);
+    // The synthesiser is sent for at the end of a pass once music is due; the
+    // effects go on top of the music it plays.
+    if (system_soundfont()) {
+        for (int i = 0; i < 6000 && !music_synth_is_open(); ++i) {
+            flip_screen();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(music_synth_is_open()) << "the music never started";
+    }
     play_sound(a, 1, 1);
     play_sound(b, 1, 1);
     play_sound(c, 1, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
     kit::close_audio();
+    kit::set_first_sound_wait(0);
     kit_end();
 
     std::ifstream in(out, std::ios::binary);
