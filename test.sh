@@ -27,10 +27,10 @@ run_suite build-sanitize
 
 
 echo "== tests that use threads (ThreadSanitizer) =="
-# Picture decoding, fonts, the sound device's start-up, music, gamepads and the window.
+# Picture decoding, fonts, the sound device's start-up, the mix, music, gamepads and the window.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORUTEKA_SANITIZE=thread \
   -DZORUTEKA_CONTENT=OFF -DZORUTEKA_BENCH=OFF > build-tsan.log 2>&1 || { cat build-tsan.log; exit 1; }
 cmake --build build-tsan -j"$jobs" --target zoruteka_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
   xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
-  -R '^(PictureDecode|PictureDecodeGame|PlatformPictures|PlatformText|PlatformSound|MidiSequence|MusicLoop|MusicSynth|PadStart|VirtualPad|Showings/RealWindow)\.'
+  -R '^(PictureDecode|PictureDecodeGame|PlatformPictures|PlatformText|PlatformSound|SoundMix|MidiSequence|MusicLoop|MusicSynth|PadStart|VirtualPad|Showings/RealWindow)\.'

@@ -133,6 +133,7 @@ struct Audio {
     bool gave_up = false;    // the first wait ran out: silent until the worker is done
     bool open = false;       // a mixer is open (a real device, or the silent one)
     bool subsystem = false;  // SDL's audio subsystem is ours to stop
+    bool events = false;     // SDL's event subsystem, started here for the worker
     bool real = false;       // a device someone may hear: music is worth synthesising
     bool synth_sent = false; // the synthesiser was sent for: once a device, come what may
     bool hooked = false;     // music renders through the mixer's music hook
@@ -234,6 +235,15 @@ bool open_device(Startup &s) {
     // the driver inside the audio subsystem, which stays initialised for the mixer.
     s.mixer = SDL_AudioInit("dummy") == 0 && open_mixer();
     return false;
+}
+
+// Main thread, before the worker starts: SDL's event subsystem, which the audio
+// subsystem brings up with it. Started by the worker, it would add its hints to
+// SDL's list of hints while this thread reads that list (every WAV loaded looks up
+// hints); the window has usually started it already, and then this only counts.
+void start_shared_sdl_state() {
+    std::lock_guard<std::mutex> subsystems(sdl_subsystem_lock());
+    audio.events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
 }
 
 // The device worker.
@@ -391,6 +401,7 @@ bool open_audio() {
     if (audio.started) return true;
     audio = Audio{};
     audio.started = true;
+    start_shared_sdl_state();
     startup = std::make_shared<Startup>();
     worker = std::thread(start_audio, startup);
     return true;
@@ -417,9 +428,11 @@ void close_audio() {
     }
     reset_sounds();
     if (audio.open) Mix_CloseAudio();
-    if (audio.subsystem) {
+    if (audio.subsystem || (audio.events && audio.settled)) {
+        // A worker left hanging may still be starting SDL's audio: the events stay.
         std::lock_guard<std::mutex> subsystems(sdl_subsystem_lock());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (audio.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (audio.events && audio.settled) SDL_QuitSubSystem(SDL_INIT_EVENTS);
     }
     music_synth_close();
     audio = Audio{};
