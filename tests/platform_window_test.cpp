@@ -259,9 +259,10 @@ TEST_P(RealWindow, StartingLeavesTheComposeSettingAsItWas) {
 }
 
 // The kit opened again and again with a sound device (SDL's silent one) and a
-// music playing: the device starts on its worker while the window comes up and the
-// gamepads start, and the music renders on the audio thread. The thread sanitizer
-// build runs this to see that none of them touch the same thing unguarded.
+// music playing: the device starts on its worker (at once: the music is asked for
+// before the first picture) while the window is shown and the gamepads start, and
+// the music renders on the audio thread. The thread sanitizer build runs this to
+// see that none of them touch the same thing unguarded.
 TEST_P(RealWindow, OpensAgainWithSoundAndMusicPlaying) {
     if (GetParam().scale != 1 || GetParam().fullscreen) GTEST_SKIP() << "one showing is enough";
     EnvironmentVariable silent("SDL_AUDIODRIVER", "dummy");
