@@ -86,8 +86,10 @@ macro(zoruteka_install_rules)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zoruteka)
 endmacro()
 
-# The package: what the executable links is found by dpkg-shlibdeps; the font the
-# text is drawn in and the soundfont the music plays through are named here.
+# The package: what the executable links is found by dpkg-shlibdeps; the sound
+# libraries the game opens while it runs (dlopen, so dpkg-shlibdeps cannot see them,
+# at the versions that have every function it takes), the font the text is drawn in
+# and the soundfont the music plays through are named here.
 macro(zoruteka_package)
   set(CPACK_PACKAGE_NAME zoruteka)
   set(CPACK_PACKAGE_VERSION ${ZORUTEKA_VERSION})
@@ -109,7 +111,9 @@ macro(zoruteka_package)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, timgm6mb-soundfont")
+  string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libsdl2-mixer-2.0-0 (>= 2.6.0), libfluidsynth3 (>= 2.0.5), libasound2 (>= 1.0.16), "
+    "fonts-ipafont-gothic, timgm6mb-soundfont")
   # The data folder's name is Japanese: the package is written in a UTF-8 locale
   # whatever locale cpack was started in (with none, the archive cannot name it).
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/package_locale.cmake)

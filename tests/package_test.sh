@@ -36,6 +36,14 @@ entry=$(ls "$top"/root/usr/share/applications/*.desktop)
 grep -qx "Name=ゾルテカ" "$entry" || fail "the menu entry is not named ゾルテカ"
 grep -q "^Keywords=.*Zoruteka;" "$entry" || fail "the menu entry is not found by typing Zoruteka"
 
+# The sound libraries the game opens while it runs, which dpkg-shlibdeps cannot see
+# in the executable, are installed with it.
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libsdl2-mixer-2.0-0 libfluidsynth3 libasound2; do
+    printf '%s\n' "$depends" | grep -q -e "\b$library\b" ||
+        fail "the package does not depend on $library: $depends"
+done
+
 # Every option in the game's own list is in the manual page.
 manual=$(gzip -dc "$top/root/usr/share/man/man6/zoruteka.6.gz" | sed 's/\\-/-/g')
 options=$("$build/game/zoruteka" --help | sed -n 's/^  \(--[a-z0-9-]*\).*/\1/p')

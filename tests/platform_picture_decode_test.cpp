@@ -297,7 +297,8 @@ TEST_F(PictureDecode, AProcessEndingWithoutTheKitsEndEndsWithItsOwnCode) {
             start(true);
             load_image(game_path("a.png").c_str(), 0); // the decode worker starts and stays
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            kit::open_audio(); // the device worker, never taken up
+            kit::open_audio();
+            flip_screen(); // the device worker sets off, never taken up
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             std::exit(3);
         },

@@ -1,5 +1,6 @@
 // Sounds and music loaded from bytes, and how long the headless driver lets a
 // sound play.
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/audio/music_synth.h"
+#include "platform/audio/sound_libraries.h"
 #include "tests/test_support.h"
 
 namespace kit {
@@ -230,6 +232,105 @@ TEST_F(PlatformSound, SoundAndMusicAskedForBeforeTheDeviceIsReadyAreHeard) {
 struct SilentDevice : EnvironmentVariable {
     SilentDevice() : EnvironmentVariable("SDL_AUDIODRIVER", "dummy") {}
 };
+
+// Loading the sound libraries and opening the device wait until the first picture is
+// on the screen, so that they never compete with the start-up for the processor; a
+// sound or a music asked for before that sets the worker off at once.
+TEST_F(PlatformSound, TheDeviceWorkerSetsOffWithTheFirstPictureOrTheFirstSound) {
+    SilentDevice silent;
+    kit::set_first_sound_wait(60000);
+    // Closed before the first picture: nothing was opened, nothing is waited for.
+    ASSERT_TRUE(kit::open_audio());
+    kit::close_audio();
+    EXPECT_FALSE(kit::audio_worker_set_off());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+
+    struct Case {
+        const char *what;
+        void (*ask)(SoundHandle, MusicHandle);
+    };
+    const Case cases[] = {
+        {"the first picture", [](SoundHandle, MusicHandle) { flip_screen(); }},
+        {"a sound", [](SoundHandle h, MusicHandle) { play_sound(h, 1, 1); }},
+        {"a music", [](SoundHandle, MusicHandle m) { play_music(m, 3); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(kit::open_audio());
+        SoundHandle h = load_sound(put("kuria.wav", wav_bytes(8000, 80000)).c_str(), 3);
+        MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
+        process_messages();
+        EXPECT_FALSE(kit::audio_worker_set_off()) << "before " << c.what;
+        c.ask(h, m);
+        EXPECT_TRUE(kit::audio_worker_set_off()) << "after " << c.what;
+        // Heard from the mixer: still sounding long after its 600 passes were counted.
+        EXPECT_EQ(play_sound(h, 1, 1), 0);
+        for (int i = 0; i < 610; ++i)
+            next_pass();
+        EXPECT_EQ(is_sound_playing(h), 1);
+        kit::close_audio();
+    }
+}
+
+// Without one of the sound libraries, or with one that lacks a function the game
+// takes from it, the game plays on silent: one line on stderr says what is missing,
+// the sounds are counted off in passes as without a device, and the music asked
+// for is still the one playing. With the libraries back, a device opens again.
+TEST_F(PlatformSound, AMissingSoundLibraryLeavesTheGameRunningSilent) {
+    struct Case {
+        const char *library, *stand_in, *said;
+    };
+    const Case cases[] = {
+        {"libSDL2_mixer-2.0.so.0", "libzoruteka-no-mixer.so.0",
+         "cannot load the sound library libzoruteka-no-mixer.so.0"},
+        {"libfluidsynth.so.3", "libzoruteka-no-synth.so.3",
+         "cannot load the sound library libzoruteka-no-synth.so.3"},
+        {"libasound.so.2", "libzoruteka-no-alsa.so.2",
+         "cannot load the sound library libzoruteka-no-alsa.so.2"},
+        {"libSDL2_mixer-2.0.so.0", "libm.so.6",
+         "the sound library libm.so.6 has no Mix_AllocateChannels"},
+        {"libfluidsynth.so.3", "libm.so.6", "the sound library libm.so.6 has no delete_fluid_"},
+    };
+    struct GameLibrariesAtTheEnd {
+        ~GameLibrariesAtTheEnd() { kit::use_sound_library_for_tests(nullptr, nullptr); }
+    } game_libraries;
+    SilentDevice silent;
+    kit::set_first_sound_wait(60000);
+    const int sent_before = kit::synthesisers_sent_for();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stand_in);
+        kit::use_sound_library_for_tests(c.library, c.stand_in);
+        ASSERT_TRUE(kit::open_audio());
+        SoundHandle h = load_sound(put("clear.wav", wav_bytes(600, 50)).c_str(), 3); // 5 passes
+        MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
+        process_messages();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(play_sound(h, 1, 1), 0); // sets the worker off and waits for it
+        EXPECT_EQ(play_music(m, 3), 0);
+        int passes_heard = 0;
+        while (is_sound_playing(h) == 1 && passes_heard < 100) {
+            ++passes_heard;
+            next_pass();
+        }
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(passes_heard, 5);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(std::string("ゾルテカ: ") + c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("; playing without sound\n"), std::string::npos) << said;
+        EXPECT_EQ(headless_music_playing(), m);
+        EXPECT_EQ(kit::synthesisers_sent_for(), sent_before);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        kit::close_audio();
+    }
+    kit::use_sound_library_for_tests(nullptr, nullptr);
+    ASSERT_TRUE(kit::open_audio());
+    SoundHandle h = load_sound(put("kuria.wav", wav_bytes(8000, 80000)).c_str(), 3);
+    EXPECT_EQ(play_sound(h, 1, 1), 0);
+    for (int i = 0; i < 610; ++i)
+        next_pass();
+    EXPECT_EQ(is_sound_playing(h), 1); // a mixer channel is playing it
+    kit::close_audio();
+}
 
 // A device that hangs (a stuck sound server) costs the first sound a short wait,
 // not the game: it goes on silent with one line on stderr, and when the device

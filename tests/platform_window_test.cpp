@@ -259,11 +259,15 @@ TEST_P(RealWindow, StartingLeavesTheComposeSettingAsItWas) {
 }
 
 // The kit opened again and again with a sound device (SDL's silent one) and a
-// music playing: the device starts on its worker while the window comes up and the
-// gamepads start, and the music renders on the audio thread. The thread sanitizer
-// build runs this to see that none of them touch the same thing unguarded.
+// music playing: the device starts on its worker (at once: the music is asked for
+// before the first picture) while the window is shown and the gamepads start, and
+// the music renders on the audio thread. The thread sanitizer build runs this to
+// see that none of them touch the same thing unguarded.
 TEST_P(RealWindow, OpensAgainWithSoundAndMusicPlaying) {
     if (GetParam().scale != 1 || GetParam().fullscreen) GTEST_SKIP() << "one showing is enough";
+    // The environment changes only once the fixture's kit has ended: its device
+    // worker, set off by the first picture, reads it.
+    kit_end();
     EnvironmentVariable silent("SDL_AUDIODRIVER", "dummy");
     GameFolder folder;
     const std::vector<uint8_t> midi = {
@@ -288,6 +292,7 @@ TEST_P(RealWindow, OpensAgainWithSoundAndMusicPlaying) {
 // screen that waits for one to end goes on (the window counts its passes too).
 TEST_P(RealWindow, WithoutAnySoundDeviceASoundStillEnds) {
     if (GetParam().scale != 1 || GetParam().fullscreen) GTEST_SKIP() << "one showing is enough";
+    kit_end(); // before the environment changes, as above
     EnvironmentVariable no_device("SDL_AUDIODRIVER", "no-such-driver");
     GameFolder folder;
     // 0.1 s of silence at 8000 Hz, 8-bit mono (800 bytes): six passes.
@@ -297,7 +302,6 @@ TEST_P(RealWindow, WithoutAnySoundDeviceASoundStillEnds) {
                                 0,   8,   0,    'd',  'a',  't', 'a',  0x20, 3,   0,   0};
     wav.resize(wav.size() + 800, 0x80);
     write_bytes(folder.data() / "protect" / "kuria.wav", wav);
-    kit_end();
     testing::internal::CaptureStderr();
     ASSERT_EQ(kit_init(), 0);
     SoundHandle h = load_sound("プログラム\\protect\\kuria.wav", 1);

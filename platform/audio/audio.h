@@ -6,14 +6,18 @@
 namespace kit {
 
 // The SDL device (sdl_audio.cpp calls these from kit_init and kit_end): a worker
-// opens the device while the game starts, another builds the synthesiser when the
-// first music is due; closing waits a little for them.
+// loads the sound libraries and opens the device once the first picture is on the
+// screen, another builds the synthesiser when the first music is due; closing waits
+// a little for them.
 bool open_audio();
 void close_audio();
 // Forgets every sound and music (headless_enable; close_audio).
 void reset_sounds();
-// flip_screen: a device that arrived after the game stopped waiting is taken up.
+// flip_screen, once the picture is presented: the device worker sets off (the first
+// time), and a device that arrived after the game stopped waiting is taken up.
 void audio_pass_ends();
+// Tests: whether the device worker of the device opened has set off.
+bool audio_worker_set_off();
 // Tests: while held, the worker waits before it opens anything, as a hanging
 // sound server would keep it.
 void hold_audio_start(bool held);

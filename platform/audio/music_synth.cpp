@@ -5,8 +5,7 @@
 #include "platform/audio/music_synth.h"
 
 #include "platform/asset_budget.h"
-
-#include <fluidsynth.h>
+#include "platform/audio/sound_libraries.h"
 
 #include <atomic>
 #include <cstring>
@@ -19,6 +18,11 @@ namespace {
 // Loudness the mixer's own MIDI player used at full music volume, so the music
 // sits against the sound effects as it always has.
 constexpr float music_gain = 1.2f;
+
+// fluidsynth's functions: called only once a synthesiser was built, which loaded them.
+const SoundLibraries &lib() {
+    return sound_libraries();
+}
 
 struct Synth {
     fluid_settings_t *settings = nullptr;
@@ -50,41 +54,41 @@ struct SynthSink {
         switch (e.status & 0xF0) {
         case 0x90:
             if (e.data2) {
-                fluid_synth_noteon(synth, ch, e.data1, e.data2);
+                lib().fluid_synth_noteon(synth, ch, e.data1, e.data2);
                 now.held[ch][e.data1] = 1;
                 break;
             }
             [[fallthrough]]; // velocity 0 is a note-off
         case 0x80:
-            fluid_synth_noteoff(synth, ch, e.data1);
+            lib().fluid_synth_noteoff(synth, ch, e.data1);
             now.held[ch][e.data1] = 0;
             break;
         case 0xA0:
-            fluid_synth_key_pressure(synth, ch, e.data1, e.data2);
+            lib().fluid_synth_key_pressure(synth, ch, e.data1, e.data2);
             break;
         case 0xB0:
-            fluid_synth_cc(synth, ch, e.data1, e.data2);
+            lib().fluid_synth_cc(synth, ch, e.data1, e.data2);
             break;
         case 0xC0:
-            fluid_synth_program_change(synth, ch, e.data1);
+            lib().fluid_synth_program_change(synth, ch, e.data1);
             break;
         case 0xD0:
-            fluid_synth_channel_pressure(synth, ch, e.data1);
+            lib().fluid_synth_channel_pressure(synth, ch, e.data1);
             break;
         case 0xE0:
-            fluid_synth_pitch_bend(synth, ch, e.data1 | e.data2 << 7);
+            lib().fluid_synth_pitch_bend(synth, ch, e.data1 | e.data2 << 7);
             break;
         }
     }
     void render(int offset, int count) {
-        fluid_synth_write_s16(synth, count, out, 2 * offset, 2, out, 2 * offset + 1, 2);
+        lib().fluid_synth_write_s16(synth, count, out, 2 * offset, 2, out, 2 * offset + 1, 2);
     }
     // A note the track leaves sounding at its end is released as it starts again.
     void wrap(int) {
         for (int ch = 0; ch < 16; ++ch)
             for (int key = 0; key < 128; ++key)
                 if (now.held[ch][key]) {
-                    fluid_synth_noteoff(synth, ch, key);
+                    lib().fluid_synth_noteoff(synth, ch, key);
                     now.held[ch][key] = 0;
                 }
     }
@@ -112,33 +116,33 @@ struct BuiltSynth {
 };
 
 BuiltSynth *music_synth_build(const char *soundfont_path) {
-    if (!soundfont_path) return nullptr;
+    if (!soundfont_path || !load_sound_libraries()) return nullptr;
     // The game says nothing about its music: a soundfont's or a file's oddities
     // are not the player's business.
     for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
-        fluid_set_log_function(level, nullptr, nullptr);
+        lib().fluid_set_log_function(level, nullptr, nullptr);
     auto *built = new BuiltSynth;
     Synth &s = built->made;
-    s.settings = new_fluid_settings();
+    s.settings = lib().new_fluid_settings();
     if (s.settings) {
-        fluid_settings_setnum(s.settings, "synth.sample-rate", double(music_rate));
+        lib().fluid_settings_setnum(s.settings, "synth.sample-rate", double(music_rate));
         // However many notes a music strikes at once, the audio thread renders no more
         // than this many voices (the oldest give way), so one buffer's work is bounded.
-        fluid_settings_setint(s.settings, "synth.polyphony", most_voices_at_once);
-        s.synth = new_fluid_synth(s.settings);
+        lib().fluid_settings_setint(s.settings, "synth.polyphony", most_voices_at_once);
+        s.synth = lib().new_fluid_synth(s.settings);
     }
-    if (!s.synth || fluid_synth_sfload(s.synth, soundfont_path, 1) == FLUID_FAILED) {
+    if (!s.synth || lib().fluid_synth_sfload(s.synth, soundfont_path, 1) == FLUID_FAILED) {
         music_synth_discard(built); // only ever seen by this thread
         return nullptr;
     }
-    fluid_synth_set_gain(s.synth, music_gain);
+    lib().fluid_synth_set_gain(s.synth, music_gain);
     return built;
 }
 
 void music_synth_discard(BuiltSynth *built) {
     if (!built) return;
-    if (built->made.synth) delete_fluid_synth(built->made.synth);
-    if (built->made.settings) delete_fluid_settings(built->made.settings);
+    if (built->made.synth) lib().delete_fluid_synth(built->made.synth);
+    if (built->made.settings) lib().delete_fluid_settings(built->made.settings);
     delete built;
 }
 
@@ -169,8 +173,8 @@ bool music_synth_is_open() {
 }
 
 void music_synth_close() {
-    if (fs.synth) delete_fluid_synth(fs.synth);
-    if (fs.settings) delete_fluid_settings(fs.settings);
+    if (fs.synth) lib().delete_fluid_synth(fs.synth);
+    if (fs.settings) lib().delete_fluid_settings(fs.settings);
     fs = Synth{};
     now = Playing{};
     requested.store(nullptr);
@@ -187,7 +191,7 @@ void music_synth_render(int16_t *out, int frames) {
     uint32_t request = request_number.load(std::memory_order_acquire);
     if (request != now.request && fs.synth) {
         // A new music (or the same one again) starts from silence, as a fresh one would.
-        fluid_synth_system_reset(fs.synth);
+        lib().fluid_synth_system_reset(fs.synth);
         uint32_t asked = request;
         const MidiSequence *music = requested.load(std::memory_order_relaxed);
         bool loop = requested_loop.load(std::memory_order_relaxed);

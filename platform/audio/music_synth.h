@@ -17,7 +17,8 @@ namespace kit {
 struct BuiltSynth;
 
 // Any thread: a new synthesiser at music_rate with the soundfont loaded, or
-// nullptr (nothing kept) when the soundfont cannot be loaded. Nothing renders
+// nullptr (nothing kept) when the soundfont, or the sound libraries
+// (sound_libraries.h, loaded here if need be), cannot be loaded. Nothing renders
 // through it until it is installed.
 BuiltSynth *music_synth_build(const char *soundfont_path);
 // Deletes a built synthesiser that was never installed.

@@ -1,5 +1,6 @@
-// The SDL audio backend: the sound device over SDL2_mixer, opened by a worker at
-// kit_init so that nothing of sound holds up the first frame (audio/sound.cpp).
+// The SDL audio backend: the sound device over SDL2_mixer, opened by a worker that
+// sets off once the first frame is shown, so that nothing of sound holds it up
+// (audio/sound.cpp).
 #include "platform/audio/audio.h"
 #include "platform/backends.h"
 

@@ -8,13 +8,18 @@
 // Each voice of a sound is a mixer channel of its own; voices are used in turn, so
 // a play beyond the last voice restarts the oldest one.
 //
-// Nothing of sound holds up the first frame: kit_init starts a worker that opens
-// the device while the window comes up and the pictures load. Loaders only read and check their
-// files (so a bad one still answers -1 at once) and keep the bytes; the first operation that must
-// be heard waits for the worker, and a sound becomes a mixer chunk when it is first played. So
-// whatever the player hears is what they would hear had everything been ready first. That wait is
-// short: a device that hangs (a stuck sound server) leaves the game silent, with one line on
-// stderr, and is taken up at the end of the pass it arrives in, the music asked for meanwhile
+// Nothing of sound holds up the first frame, nor competes with it for the processor:
+// kit_init only notes that the game wants a device, and a worker sets off once the
+// first picture is on the screen (or at once, should a sound or a music be asked for
+// before that). The worker loads the sound libraries (platform/audio/sound_libraries.h:
+// the game does not link them, so the dynamic loader does not map them at exec), then
+// opens the device. Without them the game plays silent, the sounds counted in passes.
+// Loaders only read and check their files (so a bad one still answers -1 at once) and
+// keep the bytes; the first operation that must be heard waits for the worker, and a
+// sound becomes a mixer chunk when it is first played. So whatever the player hears is
+// what they would hear had everything been ready first. That wait is short: a device
+// that hangs (a stuck sound server) leaves the game silent, with one line on stderr,
+// and is taken up at the end of the pass it arrives in, the music asked for meanwhile
 // included.
 //
 // The synthesiser (a soundfont in memory) is built only when the first music is
@@ -35,8 +40,6 @@
 // meet at full precision after the mixer's pass, under a limiter, so that a pile
 // of effects over the music never clips (platform/audio/mix_limiter.h).
 #include <SDL.h>
-#include <SDL_mixer.h>
-#include <alsa/asoundlib.h>
 #include <malloc.h>
 
 #include <chrono>
@@ -55,6 +58,7 @@
 #include "platform/audio/midi_sequence.h"
 #include "platform/audio/mix_limiter.h"
 #include "platform/audio/music_synth.h"
+#include "platform/audio/sound_libraries.h"
 #include "platform/audio/wav_chunks.h"
 #include "platform/backends.h"
 #include "platform/headless/headless_state.h"
@@ -68,6 +72,12 @@ constexpr int max_sounds = 64;
 constexpr int max_voices = 8;
 constexpr int max_music = 16;
 constexpr int mixer_frames = 1024;
+
+// The mixer's and ALSA's functions: called only once the device worker has loaded
+// them, for a device or a chunk exists only then.
+const SoundLibraries &lib() {
+    return sound_libraries();
+}
 
 struct SoundSlot {
     bool used = false;
@@ -128,7 +138,8 @@ void log_sound(LogKind kind, int handle, const std::string &path) {
 
 // The sound device, as the main thread sees it.
 struct Audio {
-    bool started = false;    // open_audio ran: the worker is or was at work
+    bool started = false;    // open_audio ran: the game wants a device
+    bool set_off = false;    // the worker is or was at work
     bool settled = false;    // the worker is done and its results taken up
     bool gave_up = false;    // the first wait ran out: silent until the worker is done
     bool open = false;       // a mixer is open (a real device, or the silent one)
@@ -212,14 +223,14 @@ void quiet_alsa(const char *, int, const char *, int, const char *, ...) {}
 bool open_mixer() {
     // Exactly our rate and format, converted by SDL if the device differs: the music
     // is timed in samples of music_rate.
-    return Mix_OpenAudioDevice(music_rate, AUDIO_S16SYS, 2, mixer_frames, nullptr, 0) == 0;
+    return lib().Mix_OpenAudioDevice(music_rate, AUDIO_S16SYS, 2, mixer_frames, nullptr, 0) == 0;
 }
 
 // The device (or the silent driver) under the subsystem lock; answers whether a
 // real device opened.
 bool open_device(Startup &s) {
     std::lock_guard<std::mutex> subsystems(sdl_subsystem_lock());
-    snd_lib_error_set_handler(quiet_alsa);
+    lib().snd_lib_error_set_handler(quiet_alsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "%s\n", no_sound_line);
         return false;
@@ -237,7 +248,7 @@ bool open_device(Startup &s) {
     return false;
 }
 
-// Main thread, before the worker starts: SDL's event subsystem, which the audio
+// Main thread, before the worker sets off: SDL's event subsystem, which the audio
 // subsystem brings up with it. Started by the worker, it would add its hints to
 // SDL's list of hints while this thread reads that list (every WAV loaded looks up
 // hints); the window has usually started it already, and then this only counts.
@@ -246,14 +257,15 @@ void start_shared_sdl_state() {
     audio.events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
 }
 
-// The device worker.
+// The device worker: the sound libraries, then the device. Without the libraries
+// nothing is opened, not even the silent driver (it needs the mixer).
 void start_audio(std::shared_ptr<Startup> s) {
     {
         std::unique_lock<std::mutex> hold(start_hold.lock);
         start_hold.changed.wait(hold, [] { return !start_hold.held; });
     }
     Startup opened;
-    bool real = open_device(opened);
+    bool real = load_sound_libraries() && open_device(opened);
     std::lock_guard<std::mutex> lock(s->lock);
     if (!s->abandoned) { // abandoned: the device stays as it is, the process is ending
         s->subsystem = opened.subsystem;
@@ -304,13 +316,13 @@ void mix_output(void *, Uint8 *stream, int len) {
 // The hook comes out first: once Mix_HookMusic returns no render is running, and
 // none starts until it is installed again.
 void unhook_music() {
-    if (audio.hooked) Mix_HookMusic(nullptr, nullptr);
+    if (audio.hooked) lib().Mix_HookMusic(nullptr, nullptr);
     audio.hooked = false;
 }
 
 void hook_music_if_whole() {
     if (audio.open && !audio.hooked && music_synth_is_open()) {
-        Mix_HookMusic(hook_music, &audio);
+        lib().Mix_HookMusic(hook_music, &audio);
         audio.hooked = true;
     }
 }
@@ -324,8 +336,8 @@ void take_up_device() {
     audio.real = startup->real;
     startup.reset();
     if (!audio.open) return;
-    Mix_AllocateChannels(channels_in_use > 0 ? channels_in_use : 8);
-    Mix_SetPostMix(mix_output, nullptr);
+    lib().Mix_AllocateChannels(channels_in_use > 0 ? channels_in_use : 8);
+    lib().Mix_SetPostMix(mix_output, nullptr);
     hook_music_if_whole();
     if (audio.hooked && playing_music >= 0)
         music_synth_play(&musics[playing_music].sequence, audio.music_loops);
@@ -378,11 +390,21 @@ void settle_synth_worker() {
     synth_startup.reset();
 }
 
+// Main thread: the device worker sets off, once a device. After the first picture,
+// or before it for a sound or a music that must be heard.
+void set_off_worker() {
+    if (!audio.started || audio.set_off) return;
+    audio.set_off = true;
+    start_shared_sdl_state();
+    worker = std::thread(start_audio, startup);
+}
+
 // Main thread, before anything that must be heard: waits for the worker a short
 // while the first time, and not at all once it has gone on without it. Answers
 // whether a mixer is open.
 bool audio_ready() {
     if (!audio.started) return false;
+    set_off_worker();
     if (!audio.settled) {
         if (startup->done_within(audio.gave_up ? std::chrono::milliseconds(0) : first_sound_wait)) {
             take_up_device();
@@ -396,19 +418,21 @@ bool audio_ready() {
 
 } // namespace
 
-// Called by kit_init (SDL driver): starts the worker and returns at once.
+// Called by kit_init (SDL driver): returns at once; the worker sets off at the end of
+// the first pass, once its picture is on the screen.
 bool open_audio() {
     if (audio.started) return true;
     audio = Audio{};
     audio.started = true;
-    start_shared_sdl_state();
     startup = std::make_shared<Startup>();
-    worker = std::thread(start_audio, startup);
     return true;
 }
 
 void close_audio() {
-    if (audio.started && !audio.settled) {
+    bool left_hanging = false;
+    if (audio.started && !audio.set_off) {
+        startup.reset(); // nothing was opened
+    } else if (audio.started && !audio.settled) {
         if (startup->done_within(closing_wait)) {
             take_up_device();
         } else {
@@ -416,6 +440,7 @@ void close_audio() {
             // whatever it opens (the process is on its way out).
             std::lock_guard<std::mutex> lock(startup->lock);
             startup->abandoned = true;
+            left_hanging = true;
             worker.detach();
             startup.reset();
         }
@@ -423,16 +448,16 @@ void close_audio() {
     unhook_music(); // before the device closes: the mixer keeps a hook across devices
     settle_synth_worker();
     if (audio.open) {
-        Mix_SetPostMix(nullptr, nullptr);
-        Mix_HaltChannel(-1);
+        lib().Mix_SetPostMix(nullptr, nullptr);
+        lib().Mix_HaltChannel(-1);
     }
     reset_sounds();
-    if (audio.open) Mix_CloseAudio();
-    if (audio.subsystem || (audio.events && audio.settled)) {
+    if (audio.open) lib().Mix_CloseAudio();
+    if (audio.subsystem || (audio.events && !left_hanging)) {
         // A worker left hanging may still be starting SDL's audio: the events stay.
         std::lock_guard<std::mutex> subsystems(sdl_subsystem_lock());
         if (audio.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        if (audio.events && audio.settled) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        if (audio.events && !left_hanging) SDL_QuitSubSystem(SDL_INIT_EVENTS);
     }
     music_synth_close();
     audio = Audio{};
@@ -457,7 +482,12 @@ void hold_audio_start(bool held) {
     start_hold.changed.notify_all();
 }
 
+bool audio_worker_set_off() {
+    return audio.set_off;
+}
+
 void audio_pass_ends() {
+    set_off_worker(); // the pass's picture is on the screen
     if (audio.started && !audio.settled && audio.gave_up) audio_ready();
     if (!audio.settled) return;
     if (synth_startup && synth_startup->done_within(std::chrono::milliseconds(0))) take_up_synth();
@@ -470,11 +500,11 @@ void reset_sounds() {
     bool was_hooked = audio.hooked;
     if (audio.open && audio.settled) {
         unhook_music();
-        Mix_HaltChannel(-1);
+        lib().Mix_HaltChannel(-1);
     }
     music_synth_play(nullptr);
     for (SoundSlot &s : sounds) {
-        if (s.chunk) Mix_FreeChunk(s.chunk);
+        if (s.chunk) lib().Mix_FreeChunk(s.chunk);
         s = SoundSlot{};
     }
     for (MusicSlot &m : musics)
@@ -509,7 +539,7 @@ SoundHandle load_sound_now(const char *path, int voices) {
         s.wav = std::move(bytes);
         s.first_channel = channels_in_use;
         channels_in_use += s.voices;
-        if (audio.settled && audio.open) Mix_AllocateChannels(channels_in_use);
+        if (audio.settled && audio.open) lib().Mix_AllocateChannels(channels_in_use);
     }
     sounds[sound_count] = std::move(s);
     return sound_count++;
@@ -521,7 +551,7 @@ int sound_playing_now(SoundHandle sound) {
     if (s->chunk) {
         for (int v = 0; v < s->voices; ++v) {
             int c = s->first_channel + v;
-            if (Mix_Playing(c) && Mix_GetChunk(c) == s->chunk) return 1;
+            if (lib().Mix_Playing(c) && lib().Mix_GetChunk(c) == s->chunk) return 1;
         }
         return 0;
     }
@@ -586,11 +616,11 @@ int play_sound(SoundHandle sound, int, int) {
     log_sound(LogKind::sound, sound, s->path);
     if (!s->chunk && !s->wav.empty() && audio_ready()) {
         SDL_RWops *rw = SDL_RWFromConstMem(s->wav.data(), int(s->wav.size()));
-        s->chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-        if (s->chunk) Mix_VolumeChunk(s->chunk, MIX_MAX_VOLUME / mix_headroom);
+        s->chunk = rw ? lib().Mix_LoadWAV_RW(rw, 1) : nullptr;
+        if (s->chunk) lib().Mix_VolumeChunk(s->chunk, MIX_MAX_VOLUME / mix_headroom);
         std::vector<uint8_t>().swap(s->wav); // as a chunk, or counted in passes
     }
-    if (s->chunk) Mix_PlayChannel(s->first_channel + v, s->chunk, 0);
+    if (s->chunk) lib().Mix_PlayChannel(s->first_channel + v, s->chunk, 0);
     return 0;
 }
 

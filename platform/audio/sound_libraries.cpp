@@ -1,0 +1,107 @@
+// The sound libraries opened with dlopen, and the game's functions taken from them.
+#include "platform/audio/sound_libraries.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace kit {
+
+namespace {
+
+// The sonames the game was built against, in the order they are opened: the mixer
+// first, whose absence says the most.
+constexpr int library_count = 3;
+const char *const game_names[library_count] = {"libSDL2_mixer-2.0.so.0", "libfluidsynth.so.3",
+                                               "libasound.so.2"};
+enum { mixer, synth, alsa };
+
+struct Loading {
+    std::mutex lock;
+    bool tried = false;
+    const SoundLibraries *answer = nullptr;
+    std::string names[library_count] = {game_names[0], game_names[1], game_names[2]};
+};
+Loading loading;
+
+// Written by the first load that finds everything, never again: a render on the
+// audio thread may be calling through it while a test loads once more.
+SoundLibraries record;
+bool record_written = false;
+
+void say_no_sound(const std::string &why) {
+    std::fprintf(stderr, "ゾルテカ: %s; playing without sound\n", why.c_str());
+}
+
+template <typename Function>
+bool take(void *library, const std::string &library_name, const char *name, Function &into) {
+    void *found = dlsym(library, name);
+    if (!found) {
+        say_no_sound("the sound library " + library_name + " has no " + name);
+        return false;
+    }
+    into = reinterpret_cast<Function>(found);
+    return true;
+}
+
+// A library opened stays open for the rest of the process, also when another one
+// is missing: the game does without sound then, and never asks again.
+const SoundLibraries *load(const std::string (&names)[library_count]) {
+    void *opened[library_count];
+    for (int i = 0; i < library_count; ++i) {
+        opened[i] = dlopen(names[i].c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!opened[i]) {
+            const char *error = dlerror();
+            say_no_sound("cannot load the sound library " + names[i] + " (" +
+                         (error ? error : "no reason given") + ")");
+            return nullptr;
+        }
+    }
+    SoundLibraries found;
+    bool whole = true; // up to the first function missing, so that one line says it
+#define ZORUTEKA_TAKE(library, name)                                                               \
+    whole = whole && take(opened[library], names[library], #name, found.name);
+#define ZORUTEKA_TAKE_MIXER(name) ZORUTEKA_TAKE(mixer, name)
+#define ZORUTEKA_TAKE_SYNTH(name) ZORUTEKA_TAKE(synth, name)
+#define ZORUTEKA_TAKE_ALSA(name) ZORUTEKA_TAKE(alsa, name)
+    ZORUTEKA_MIXER_FUNCTIONS(ZORUTEKA_TAKE_MIXER)
+    ZORUTEKA_SYNTH_FUNCTIONS(ZORUTEKA_TAKE_SYNTH)
+    ZORUTEKA_ALSA_FUNCTIONS(ZORUTEKA_TAKE_ALSA)
+#undef ZORUTEKA_TAKE_MIXER
+#undef ZORUTEKA_TAKE_SYNTH
+#undef ZORUTEKA_TAKE_ALSA
+#undef ZORUTEKA_TAKE
+    if (!whole) return nullptr;
+    if (!record_written) {
+        record = found;
+        record_written = true;
+    }
+    return &record;
+}
+
+} // namespace
+
+const SoundLibraries *load_sound_libraries() {
+    std::lock_guard<std::mutex> held(loading.lock);
+    if (!loading.tried) {
+        loading.tried = true;
+        loading.answer = load(loading.names);
+    }
+    return loading.answer;
+}
+
+const SoundLibraries &sound_libraries() {
+    return record;
+}
+
+void use_sound_library_for_tests(const char *game_name, const char *name) {
+    std::lock_guard<std::mutex> held(loading.lock);
+    for (int i = 0; i < library_count; ++i)
+        loading.names[i] =
+            game_name && name && std::string(game_name) == game_names[i] ? name : game_names[i];
+    loading.tried = false;
+}
+
+} // namespace kit
