@@ -17,7 +17,9 @@ make_save "$work/save.pack" 15 1 # stage 1 open, 15 balls: no first-start box
 start_game "$work/throwaway.zrp" "$work/save.pack"
 to_stage_select
 start_centred_stage
-wait_for 3 # back on the stage select
+# Back on the stage select, the stage's progress is saved: Escape then ends the
+# game at once instead of asking whether to save it.
+save_when_back
 wait_s 1
 finish
 python3 - "$raw" <<'PY'
