@@ -252,9 +252,11 @@ bool open_device(Startup &s) {
 // subsystem brings up with it. Started by the worker, it would add its hints to
 // SDL's list of hints while this thread reads that list (every WAV loaded looks up
 // hints); the window has usually started it already, and then this only counts.
+// Only tried: a device worker left hanging at an earlier close may hold the lock
+// for ever, and the game must not wait on it (the new worker does, on its own).
 void start_shared_sdl_state() {
-    std::lock_guard<std::mutex> subsystems(sdl_subsystem_lock());
-    audio.events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    std::unique_lock<std::mutex> subsystems(sdl_subsystem_lock(), std::try_to_lock);
+    audio.events = subsystems.owns_lock() && SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
 }
 
 // The device worker: the sound libraries, then the device. Without the libraries
