@@ -19,11 +19,6 @@ namespace {
 // sits against the sound effects as it always has.
 constexpr float music_gain = 1.2f;
 
-// fluidsynth's functions: called only once a synthesiser was built, which loaded them.
-const SoundLibraries &lib() {
-    return sound_libraries();
-}
-
 struct Synth {
     fluid_settings_t *settings = nullptr;
     fluid_synth_t *synth = nullptr;
@@ -54,41 +49,42 @@ struct SynthSink {
         switch (e.status & 0xF0) {
         case 0x90:
             if (e.data2) {
-                lib().fluid_synth_noteon(synth, ch, e.data1, e.data2);
+                sound_libraries().fluid_synth_noteon(synth, ch, e.data1, e.data2);
                 now.held[ch][e.data1] = 1;
                 break;
             }
             [[fallthrough]]; // velocity 0 is a note-off
         case 0x80:
-            lib().fluid_synth_noteoff(synth, ch, e.data1);
+            sound_libraries().fluid_synth_noteoff(synth, ch, e.data1);
             now.held[ch][e.data1] = 0;
             break;
         case 0xA0:
-            lib().fluid_synth_key_pressure(synth, ch, e.data1, e.data2);
+            sound_libraries().fluid_synth_key_pressure(synth, ch, e.data1, e.data2);
             break;
         case 0xB0:
-            lib().fluid_synth_cc(synth, ch, e.data1, e.data2);
+            sound_libraries().fluid_synth_cc(synth, ch, e.data1, e.data2);
             break;
         case 0xC0:
-            lib().fluid_synth_program_change(synth, ch, e.data1);
+            sound_libraries().fluid_synth_program_change(synth, ch, e.data1);
             break;
         case 0xD0:
-            lib().fluid_synth_channel_pressure(synth, ch, e.data1);
+            sound_libraries().fluid_synth_channel_pressure(synth, ch, e.data1);
             break;
         case 0xE0:
-            lib().fluid_synth_pitch_bend(synth, ch, e.data1 | e.data2 << 7);
+            sound_libraries().fluid_synth_pitch_bend(synth, ch, e.data1 | e.data2 << 7);
             break;
         }
     }
     void render(int offset, int count) {
-        lib().fluid_synth_write_s16(synth, count, out, 2 * offset, 2, out, 2 * offset + 1, 2);
+        sound_libraries().fluid_synth_write_s16(synth, count, out, 2 * offset, 2, out,
+                                                2 * offset + 1, 2);
     }
     // A note the track leaves sounding at its end is released as it starts again.
     void wrap(int) {
         for (int ch = 0; ch < 16; ++ch)
             for (int key = 0; key < 128; ++key)
                 if (now.held[ch][key]) {
-                    lib().fluid_synth_noteoff(synth, ch, key);
+                    sound_libraries().fluid_synth_noteoff(synth, ch, key);
                     now.held[ch][key] = 0;
                 }
     }
@@ -120,29 +116,31 @@ BuiltSynth *music_synth_build(const char *soundfont_path) {
     // The game says nothing about its music: a soundfont's or a file's oddities
     // are not the player's business.
     for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
-        lib().fluid_set_log_function(level, nullptr, nullptr);
+        sound_libraries().fluid_set_log_function(level, nullptr, nullptr);
     auto *built = new BuiltSynth;
     Synth &s = built->made;
-    s.settings = lib().new_fluid_settings();
+    s.settings = sound_libraries().new_fluid_settings();
     if (s.settings) {
-        lib().fluid_settings_setnum(s.settings, "synth.sample-rate", double(music_rate));
+        sound_libraries().fluid_settings_setnum(s.settings, "synth.sample-rate",
+                                                double(music_rate));
         // However many notes a music strikes at once, the audio thread renders no more
         // than this many voices (the oldest give way), so one buffer's work is bounded.
-        lib().fluid_settings_setint(s.settings, "synth.polyphony", most_voices_at_once);
-        s.synth = lib().new_fluid_synth(s.settings);
+        sound_libraries().fluid_settings_setint(s.settings, "synth.polyphony", most_voices_at_once);
+        s.synth = sound_libraries().new_fluid_synth(s.settings);
     }
-    if (!s.synth || lib().fluid_synth_sfload(s.synth, soundfont_path, 1) == FLUID_FAILED) {
+    if (!s.synth ||
+        sound_libraries().fluid_synth_sfload(s.synth, soundfont_path, 1) == FLUID_FAILED) {
         music_synth_discard(built); // only ever seen by this thread
         return nullptr;
     }
-    lib().fluid_synth_set_gain(s.synth, music_gain);
+    sound_libraries().fluid_synth_set_gain(s.synth, music_gain);
     return built;
 }
 
 void music_synth_discard(BuiltSynth *built) {
     if (!built) return;
-    if (built->made.synth) lib().delete_fluid_synth(built->made.synth);
-    if (built->made.settings) lib().delete_fluid_settings(built->made.settings);
+    if (built->made.synth) sound_libraries().delete_fluid_synth(built->made.synth);
+    if (built->made.settings) sound_libraries().delete_fluid_settings(built->made.settings);
     delete built;
 }
 
@@ -173,8 +171,8 @@ bool music_synth_is_open() {
 }
 
 void music_synth_close() {
-    if (fs.synth) lib().delete_fluid_synth(fs.synth);
-    if (fs.settings) lib().delete_fluid_settings(fs.settings);
+    if (fs.synth) sound_libraries().delete_fluid_synth(fs.synth);
+    if (fs.settings) sound_libraries().delete_fluid_settings(fs.settings);
     fs = Synth{};
     now = Playing{};
     requested.store(nullptr);
@@ -191,7 +189,7 @@ void music_synth_render(int16_t *out, int frames) {
     uint32_t request = request_number.load(std::memory_order_acquire);
     if (request != now.request && fs.synth) {
         // A new music (or the same one again) starts from silence, as a fresh one would.
-        lib().fluid_synth_system_reset(fs.synth);
+        sound_libraries().fluid_synth_system_reset(fs.synth);
         uint32_t asked = request;
         const MidiSequence *music = requested.load(std::memory_order_relaxed);
         bool loop = requested_loop.load(std::memory_order_relaxed);

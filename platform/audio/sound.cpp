@@ -73,12 +73,6 @@ constexpr int max_voices = 8;
 constexpr int max_music = 16;
 constexpr int mixer_frames = 1024;
 
-// The mixer's and ALSA's functions: called only once the device worker has loaded
-// them, for a device or a chunk exists only then.
-const SoundLibraries &lib() {
-    return sound_libraries();
-}
-
 struct SoundSlot {
     bool used = false;
     std::string path;
@@ -223,14 +217,15 @@ void quiet_alsa(const char *, int, const char *, int, const char *, ...) {}
 bool open_mixer() {
     // Exactly our rate and format, converted by SDL if the device differs: the music
     // is timed in samples of music_rate.
-    return lib().Mix_OpenAudioDevice(music_rate, AUDIO_S16SYS, 2, mixer_frames, nullptr, 0) == 0;
+    return sound_libraries().Mix_OpenAudioDevice(music_rate, AUDIO_S16SYS, 2, mixer_frames, nullptr,
+                                                 0) == 0;
 }
 
 // The device (or the silent driver) under the subsystem lock; answers whether a
 // real device opened.
 bool open_device(Startup &s) {
     std::lock_guard<std::mutex> subsystems(sdl_subsystem_lock());
-    lib().snd_lib_error_set_handler(quiet_alsa);
+    sound_libraries().snd_lib_error_set_handler(quiet_alsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "%s\n", no_sound_line);
         return false;
@@ -318,13 +313,13 @@ void mix_output(void *, Uint8 *stream, int len) {
 // The hook comes out first: once Mix_HookMusic returns no render is running, and
 // none starts until it is installed again.
 void unhook_music() {
-    if (audio.hooked) lib().Mix_HookMusic(nullptr, nullptr);
+    if (audio.hooked) sound_libraries().Mix_HookMusic(nullptr, nullptr);
     audio.hooked = false;
 }
 
 void hook_music_if_whole() {
     if (audio.open && !audio.hooked && music_synth_is_open()) {
-        lib().Mix_HookMusic(hook_music, &audio);
+        sound_libraries().Mix_HookMusic(hook_music, &audio);
         audio.hooked = true;
     }
 }
@@ -338,8 +333,8 @@ void take_up_device() {
     audio.real = startup->real;
     startup.reset();
     if (!audio.open) return;
-    lib().Mix_AllocateChannels(channels_in_use > 0 ? channels_in_use : 8);
-    lib().Mix_SetPostMix(mix_output, nullptr);
+    sound_libraries().Mix_AllocateChannels(channels_in_use > 0 ? channels_in_use : 8);
+    sound_libraries().Mix_SetPostMix(mix_output, nullptr);
     hook_music_if_whole();
     if (audio.hooked && playing_music >= 0)
         music_synth_play(&musics[playing_music].sequence, audio.music_loops);
@@ -450,16 +445,17 @@ void close_audio() {
     unhook_music(); // before the device closes: the mixer keeps a hook across devices
     settle_synth_worker();
     if (audio.open) {
-        lib().Mix_SetPostMix(nullptr, nullptr);
-        lib().Mix_HaltChannel(-1);
+        sound_libraries().Mix_SetPostMix(nullptr, nullptr);
+        sound_libraries().Mix_HaltChannel(-1);
     }
     reset_sounds();
-    if (audio.open) lib().Mix_CloseAudio();
-    if (audio.subsystem || (audio.events && !left_hanging)) {
-        // A worker left hanging may still be starting SDL's audio: the events stay.
+    if (audio.open) sound_libraries().Mix_CloseAudio();
+    // A worker left hanging may still be starting SDL's audio: the events stay.
+    bool stop_events = audio.events && !left_hanging;
+    if (audio.subsystem || stop_events) {
         std::lock_guard<std::mutex> subsystems(sdl_subsystem_lock());
         if (audio.subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        if (audio.events && !left_hanging) SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        if (stop_events) SDL_QuitSubSystem(SDL_INIT_EVENTS);
     }
     music_synth_close();
     audio = Audio{};
@@ -502,11 +498,11 @@ void reset_sounds() {
     bool was_hooked = audio.hooked;
     if (audio.open && audio.settled) {
         unhook_music();
-        lib().Mix_HaltChannel(-1);
+        sound_libraries().Mix_HaltChannel(-1);
     }
     music_synth_play(nullptr);
     for (SoundSlot &s : sounds) {
-        if (s.chunk) lib().Mix_FreeChunk(s.chunk);
+        if (s.chunk) sound_libraries().Mix_FreeChunk(s.chunk);
         s = SoundSlot{};
     }
     for (MusicSlot &m : musics)
@@ -541,7 +537,7 @@ SoundHandle load_sound_now(const char *path, int voices) {
         s.wav = std::move(bytes);
         s.first_channel = channels_in_use;
         channels_in_use += s.voices;
-        if (audio.settled && audio.open) lib().Mix_AllocateChannels(channels_in_use);
+        if (audio.settled && audio.open) sound_libraries().Mix_AllocateChannels(channels_in_use);
     }
     sounds[sound_count] = std::move(s);
     return sound_count++;
@@ -553,7 +549,8 @@ int sound_playing_now(SoundHandle sound) {
     if (s->chunk) {
         for (int v = 0; v < s->voices; ++v) {
             int c = s->first_channel + v;
-            if (lib().Mix_Playing(c) && lib().Mix_GetChunk(c) == s->chunk) return 1;
+            if (sound_libraries().Mix_Playing(c) && sound_libraries().Mix_GetChunk(c) == s->chunk)
+                return 1;
         }
         return 0;
     }
@@ -618,11 +615,11 @@ int play_sound(SoundHandle sound, int, int) {
     log_sound(LogKind::sound, sound, s->path);
     if (!s->chunk && !s->wav.empty() && audio_ready()) {
         SDL_RWops *rw = SDL_RWFromConstMem(s->wav.data(), int(s->wav.size()));
-        s->chunk = rw ? lib().Mix_LoadWAV_RW(rw, 1) : nullptr;
-        if (s->chunk) lib().Mix_VolumeChunk(s->chunk, MIX_MAX_VOLUME / mix_headroom);
+        s->chunk = rw ? sound_libraries().Mix_LoadWAV_RW(rw, 1) : nullptr;
+        if (s->chunk) sound_libraries().Mix_VolumeChunk(s->chunk, MIX_MAX_VOLUME / mix_headroom);
         std::vector<uint8_t>().swap(s->wav); // as a chunk, or counted in passes
     }
-    if (s->chunk) lib().Mix_PlayChannel(s->first_channel + v, s->chunk, 0);
+    if (s->chunk) sound_libraries().Mix_PlayChannel(s->first_channel + v, s->chunk, 0);
     return 0;
 }
 
