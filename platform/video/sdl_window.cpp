@@ -20,6 +20,7 @@
 #include "platform/display.h"
 #include "platform/input/alt_enter.h"
 #include "platform/life/life.h"
+#include "platform/life/session_bus.h"
 #include "platform/video/picture_decode.h"
 #include "platform/video/tiles.h"
 #include "platform/video/video.h"
@@ -295,6 +296,7 @@ bool sdl_window_event(const SDL_Event &e) {
 
 int sdl_init_video() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    go_without_a_bus_where_there_is_none();
     if (init_sdl_without_compose_table() != 0) return -1;
     // With no display SDL falls back to drawing off screen: a game nobody can see
     // should not start unless that was asked for by name.
