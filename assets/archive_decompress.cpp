@@ -25,12 +25,17 @@ DecompressResult decompress_block(const uint8_t *block, size_t block_size, uint3
     const size_t size = expected_size;
 
     while (in < in_end) {
-        uint8_t b = *in++;
-        if (b != escape) {
-            if (pos >= size) return DecompressResult::size_mismatch;
-            out[pos++] = b;
-            continue;
-        }
+        // Plain bytes up to the next escape are copied as one run: in pictures and
+        // sounds that are already compressed, nearly the whole stream is such runs.
+        const void *next_escape = std::memchr(in, escape, size_t(in_end - in));
+        const uint8_t *run_end = next_escape ? static_cast<const uint8_t *>(next_escape) : in_end;
+        const size_t run = size_t(run_end - in);
+        if (run > size - pos) return DecompressResult::size_mismatch;
+        if (run > 0) std::memcpy(out + pos, in, run);
+        pos += run;
+        in = run_end;
+        if (in == in_end) break;
+        ++in; // the escape
         if (in == in_end) return DecompressResult::ends_in_reference;
         uint8_t c = *in++;
         if (c == escape) {

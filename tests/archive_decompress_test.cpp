@@ -156,3 +156,108 @@ TEST(ArchiveDecompress, CompressionRoundTrips) {
 }
 
 } // namespace
+
+namespace {
+
+// The reader's first form, one stream byte at a time: the measure of the fast one.
+DecompressResult plain_decompress(const uint8_t *block, size_t block_size, uint32_t expected_size,
+                                  uint8_t *out) {
+    using namespace archive_format;
+    if (block_size < compressed_head_size) return DecompressResult::size_mismatch;
+    if (read_u32(block) != expected_size || read_u32(block + 4) != block_size)
+        return DecompressResult::size_mismatch;
+    const uint8_t escape = block[8];
+    const uint8_t *in = block + compressed_head_size;
+    const uint8_t *const in_end = block + block_size;
+    size_t pos = 0;
+    const size_t size = expected_size;
+    while (in < in_end) {
+        uint8_t b = *in++;
+        if (b != escape) {
+            if (pos >= size) return DecompressResult::size_mismatch;
+            out[pos++] = b;
+            continue;
+        }
+        if (in == in_end) return DecompressResult::ends_in_reference;
+        uint8_t c = *in++;
+        if (c == escape) {
+            if (pos >= size) return DecompressResult::size_mismatch;
+            out[pos++] = escape;
+            continue;
+        }
+        if (c > escape) --c;
+        size_t length = c >> 3;
+        if (c & 4) {
+            if (in == in_end) return DecompressResult::ends_in_reference;
+            length += size_t(*in++) << 5;
+        }
+        length += shortest_match;
+        size_t distance = 0;
+        const int form = c & 3;
+        if (form == 3) return DecompressResult::unknown_distance;
+        if (in_end - in < form + 1) return DecompressResult::ends_in_reference;
+        for (int i = 0; i <= form; ++i)
+            distance |= size_t(in[i]) << (8 * i);
+        in += form + 1;
+        distance += 1;
+        if (distance > pos) return DecompressResult::before_start;
+        if (length > size - pos) return DecompressResult::size_mismatch;
+        for (size_t i = 0; i < length; ++i, ++pos)
+            out[pos] = out[pos - distance];
+    }
+    return pos == size ? DecompressResult::ok : DecompressResult::size_mismatch;
+}
+
+// The reader copies runs of plain bytes whole; on every block, sound or damaged,
+// it answers as the byte-at-a-time reader does, and unpacks the same bytes.
+TEST(ArchiveDecompress, RunCopyingAgreesWithTheByteAtATimeReader) {
+    std::mt19937 random(31);
+    std::vector<std::vector<uint8_t>> blocks;
+    // Sound blocks from the packer: noise (nearly all plain runs), text, runs.
+    for (size_t n : {0u, 1u, 7u, 300u, 5000u, 70000u}) {
+        std::vector<uint8_t> noise(n), text(n), runs(n);
+        for (size_t i = 0; i < n; ++i) {
+            noise[i] = uint8_t(random());
+            text[i] = uint8_t("abcab cab "[random() % 10]);
+            runs[i] = uint8_t((i / 97) % 3);
+        }
+        for (const auto *in : {&noise, &text, &runs})
+            blocks.push_back(compress_block(in->data(), in->size()));
+    }
+    // Damaged copies: a byte changed, the stream cut short, the head's sizes wrong.
+    const size_t sound = blocks.size();
+    for (size_t k = 0; k < sound; ++k) {
+        const std::vector<uint8_t> b = blocks[k]; // a copy: the list grows below
+        for (int t = 0; t < 40 && b.size() > 9; ++t) {
+            std::vector<uint8_t> d = b;
+            d[9 + random() % (d.size() - 9)] = uint8_t(random());
+            blocks.push_back(d);
+            std::vector<uint8_t> cut(b.begin(), b.begin() + 9 + long(random() % (b.size() - 9)));
+            archive_format::write_u32(&cut[4], uint32_t(cut.size()));
+            blocks.push_back(cut);
+        }
+    }
+    // Random streams behind an honest head.
+    for (int t = 0; t < 2000; ++t) {
+        std::vector<uint8_t> stream(random() % 64);
+        const uint8_t escape = uint8_t(random() % 4 == 0 ? 0 : random());
+        for (uint8_t &b : stream)
+            b = random() % 3 == 0 ? escape : uint8_t(random());
+        blocks.push_back(block(escape, stream, uint32_t(random() % 200)));
+    }
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        const std::vector<uint8_t> &b = blocks[k];
+        SCOPED_TRACE(testing::Message() << "block " << k << " of " << b.size() << " bytes");
+        const uint32_t expected = b.size() >= 4 ? archive_format::read_u32(b.data()) : 0;
+        if (expected > 1u << 20) continue;
+        std::vector<uint8_t> fast(expected, 0xEE), plain(expected, 0xEE);
+        const DecompressResult a = decompress_block(b.data(), b.size(), expected, fast.data());
+        const DecompressResult p = plain_decompress(b.data(), b.size(), expected, plain.data());
+        ASSERT_EQ(a, p);
+        if (a == DecompressResult::ok) {
+            ASSERT_EQ(fast, plain);
+        }
+    }
+}
+
+} // namespace
