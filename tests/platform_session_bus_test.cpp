@@ -48,7 +48,8 @@ TEST_F(SessionBus, OnlyASessionWithoutABusIsToldItHasNone) {
     const Case cases[] = {
         {"a named bus is kept", "unix:path=/run/user/1000/bus", runtime_text.c_str(), false,
          "unix:path=/run/user/1000/bus"},
-        {"the user's bus is left for libdbus to find", nullptr, runtime_text.c_str(), true, nullptr},
+        {"the user's bus is left for libdbus to find", nullptr, runtime_text.c_str(), true,
+         nullptr},
         {"no bus anywhere", nullptr, runtime_text.c_str(), false, "disabled:"},
         {"no runtime folder", nullptr, nullptr, false, "disabled:"},
         {"an empty runtime folder name", nullptr, "", false, "disabled:"},
