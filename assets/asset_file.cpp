@@ -23,7 +23,7 @@ struct AssetFile {
     int archive = -1;      // the archive slot of a member
     MemberRecord member;
     bool compressed = false;
-    std::unique_ptr<uint8_t[]> unpacked; // a compressed member, whole
+    std::vector<uint8_t> unpacked; // a compressed member, whole
     uint64_t size = 0;
     uint64_t position = 0;
     bool at_end = false;
@@ -85,8 +85,7 @@ bool read_descrambled(const OpenArchive &archive, uint64_t at, uint8_t *bytes, s
 // is allocated for a member before its block's head agrees with its entry and the
 // block could really unpack to the size both claim, so a damaged archive cannot
 // make us reserve gigabytes.
-bool unpack_member(const OpenArchive &archive, const MemberRecord &m,
-                   std::unique_ptr<uint8_t[]> &out) {
+bool unpack_member(const OpenArchive &archive, const MemberRecord &m, std::vector<uint8_t> &out) {
     uint64_t at = uint64_t(archive.header.data_start) + m.data_address;
     if (m.packed_size < compressed_head_size || at + m.packed_size > archive.file_size)
         return false;
@@ -94,11 +93,11 @@ bool unpack_member(const OpenArchive &archive, const MemberRecord &m,
     if (!read_descrambled(archive, at, head, sizeof head)) return false;
     if (read_u32(head) != m.data_size || read_u32(head + 4) != m.packed_size) return false;
     if (!unpacked_size_possible(m.packed_size, m.data_size)) return false;
-    std::vector<uint8_t> block(m.packed_size);
-    if (!read_descrambled(archive, at, block.data(), block.size())) return false;
-    // Left unfilled: a block that unpacks whole writes every byte.
-    out.reset(new uint8_t[m.data_size]);
-    return decompress_block(block.data(), block.size(), m.data_size, out.get()) ==
+    // Left unfilled: the read fills every byte.
+    std::unique_ptr<uint8_t[]> block(new uint8_t[m.packed_size]);
+    if (!read_descrambled(archive, at, block.get(), m.packed_size)) return false;
+    out.resize(m.data_size);
+    return decompress_block(block.get(), m.packed_size, m.data_size, out.data()) ==
            DecompressResult::ok;
 }
 
@@ -116,7 +115,7 @@ bool member_over_limit = false;
 int open_member(int handle, int slot, const char *member_path) {
     const OpenArchive *archive = archive_at(slot);
     MemberRecord m;
-    std::unique_ptr<uint8_t[]> unpacked;
+    std::vector<uint8_t> unpacked;
     bool usable = false;
     try {
         usable = archive && find_member(*archive, member_path, m);
@@ -254,7 +253,7 @@ int64_t read_asset_file(int handle, void *buffer, int64_t count) {
         if (fseeko(file->plain, off_t(file->position), SEEK_SET) != 0) return 0;
         got = int64_t(std::fread(out, 1, size_t(n), file->plain));
     } else if (file->compressed) {
-        std::memcpy(out, file->unpacked.get() + file->position, size_t(n));
+        std::memcpy(out, file->unpacked.data() + file->position, size_t(n));
         got = int64_t(n);
     } else {
         got = read_stored(*file, out, n);
@@ -303,24 +302,39 @@ void close_all_asset_files() {
     last_archive = LastArchive{};
 }
 
-bool read_asset_bytes(const char *game_path, std::vector<uint8_t> &bytes) {
-    int handle = open_asset_file(game_path);
-    if (handle < 0) return false;
-    bytes.clear();
+bool take_whole_asset_file(int handle, std::vector<uint8_t> &bytes) {
+    bytes = std::vector<uint8_t>();
+    AssetFile *file = file_at(handle);
+    if (!file) return false;
+    if (file->compressed) {
+        bytes = std::move(file->unpacked);
+        file->unpacked = std::vector<uint8_t>();
+        file->size = file->position = 0; // spent
+        return true;
+    }
     try {
-        seek_asset_file(handle, 0, 2);
-        bytes.reserve(size_t(std::min<int64_t>(tell_asset_file(handle), int64_t(1) << 26)));
-        seek_asset_file(handle, 0, 0);
-        // In pieces: a file may turn out shorter than it said.
-        uint8_t chunk[65536];
+        bytes.resize(size_t(file->size));
+        file->position = 0;
+        uint64_t got = 0;
         int64_t n;
-        while ((n = read_asset_file(handle, chunk, sizeof chunk)) > 0)
-            bytes.insert(bytes.end(), chunk, chunk + n);
+        while (got < file->size &&
+               (n = read_asset_file(handle, bytes.data() + got, int64_t(file->size - got))) > 0)
+            got += uint64_t(n);
+        bytes.resize(size_t(got)); // a file may turn out shorter than it said
     } catch (const std::bad_alloc &) {
-        close_asset_file(handle);
         bytes = std::vector<uint8_t>();
         return false;
     }
-    close_asset_file(handle);
     return true;
+}
+
+bool read_asset_bytes(const char *game_path, std::vector<uint8_t> &bytes) {
+    int handle = open_asset_file(game_path);
+    if (handle < 0) {
+        bytes.clear();
+        return false;
+    }
+    const bool read = take_whole_asset_file(handle, bytes);
+    close_asset_file(handle);
+    return read;
 }

@@ -41,6 +41,13 @@ int open_asset_file_within(const char *path, uint64_t max_size, bool &too_large)
 // by its path inside the archive; the handle takes a reference of its own.
 int open_asset_member(int archive_slot, const char *member_path);
 
+// The whole of an open file, from its start, into `bytes` (replacing what they
+// held). A compressed member hands over the bytes it was unpacked into, without a
+// copy; the handle is spent after this call and is only good for closing. A file
+// cut short on disk gives what it has. False, with `bytes` empty, for a bad handle
+// or when there is no memory for the bytes.
+bool take_whole_asset_file(int handle, std::vector<uint8_t> &bytes);
+
 // Closes every open asset file and archive and forgets the last archive used
 // (the kit's end; tests between cases).
 void close_all_asset_files();

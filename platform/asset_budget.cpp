@@ -47,20 +47,7 @@ bool read_asset_within(const char *path, size_t max_bytes, std::vector<uint8_t> 
         std::snprintf(what, sizeof what, "larger than %zu bytes", max_bytes);
         return over_budget(path, what);
     }
-    seek_asset_file(handle, 0, 2);
-    int64_t size = tell_asset_file(handle);
-    seek_asset_file(handle, 0, 0);
-    bool ok = true;
-    try {
-        bytes.resize(size_t(size > 0 ? size : 0));
-        int64_t got = 0, n = 0;
-        while (got < size && (n = read_asset_file(handle, bytes.data() + got, size - got)) > 0)
-            got += n;
-        bytes.resize(size_t(got)); // a file may turn out shorter than it said
-    } catch (const std::bad_alloc &) {
-        bytes = std::vector<uint8_t>();
-        ok = false;
-    }
+    const bool ok = take_whole_asset_file(handle, bytes);
     close_asset_file(handle);
     return ok;
 }

@@ -172,6 +172,29 @@ TEST_F(ArchiveMembers, VersionsOneAndThreeReadBack) {
     }
 }
 
+// The loaders take a compressed member's bytes without a copy; the handle left
+// behind reads nothing and closes as any other.
+TEST_F(ArchiveMembers, ATakenMemberLeavesAHandleThatOnlyCloses) {
+    std::vector<uint8_t> big(40000);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = uint8_t(i % 251);
+    PackOptions options;
+    options.version = 3;
+    write_archive(folder.data() / "protect.pack", {file_entry("big.bin", big)}, options);
+    int handle = open_asset_file("プログラム\\protect\\big.bin");
+    ASSERT_GE(handle, 0);
+    std::vector<uint8_t> bytes{1, 2, 3};
+    ASSERT_TRUE(take_whole_asset_file(handle, bytes));
+    EXPECT_EQ(bytes, big);
+    uint8_t byte = 0;
+    EXPECT_EQ(read_asset_file(handle, &byte, 1), 0);
+    EXPECT_EQ(seek_asset_file(handle, 10, 0), 0);
+    EXPECT_EQ(read_asset_file(handle, &byte, 1), 0);
+    EXPECT_EQ(close_asset_file(handle), 0);
+    EXPECT_FALSE(take_whole_asset_file(handle, bytes)); // closed
+    EXPECT_TRUE(bytes.empty());
+}
+
 TEST_F(ArchiveMembers, FileRecordsAre40BytesUpToVersion1And44After) {
     for (uint16_t version : {1, 3}) {
         PackOptions options;
