@@ -7,11 +7,6 @@
 
 int main(int argc, char **argv) {
     testing::InitGoogleTest(&argc, argv);
-    // No session bus for the tests. Without one, the first SDL subsystem to start
-    // forks a process to launch one, from whichever thread starts it; under the
-    // address sanitizer such a child can hang for ever on an allocator lock another
-    // thread held at the fork, and the sound device's start with it.
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 #if defined(__SANITIZE_THREAD__)
     // fontconfig reads its caches into memory instead of mapping them. The font
     // lookup runs on its own thread and maps and unmaps small cache files;

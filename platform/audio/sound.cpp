@@ -63,6 +63,7 @@
 #include "platform/backends.h"
 #include "platform/headless/headless_state.h"
 #include "platform/life/sdl_subsystems.h"
+#include "platform/life/session_bus.h"
 
 namespace kit {
 
@@ -419,6 +420,10 @@ bool audio_ready() {
 // the first pass, once its picture is on the screen.
 bool open_audio() {
     if (audio.started) return true;
+    // Here, on the main thread, while no worker of ours runs: the device worker may
+    // be the first to start SDL (headless runs have no window), and it must not have
+    // a bus launched for it.
+    go_without_a_bus_where_there_is_none();
     audio = Audio{};
     audio.started = true;
     startup = std::make_shared<Startup>();
