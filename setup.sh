@@ -29,12 +29,13 @@ GAME_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xfonts-base
-  libx11-dev libxtst-dev xdotool python3
+  libx11-dev libxtst-dev xdotool x11-utils python3
   dpkg-dev file lintian
 )
 # xfonts-base: message boxes on an X server with no fonts of its own (a bare virtual display).
 # libx11-dev, libxtst-dev: the window's test reads the real window back and presses
 # mouse buttons; xdotool, python3: tools/perf/measure.sh plays the real game.
+# x11-utils (xwininfo): the fixture recording scripts and tools/soundcheck find the boxes.
 # dpkg-dev, file: the Debian package (cpack -G DEB) finds the libraries the game needs;
 # lintian: the package test checks it as Debian would.
 

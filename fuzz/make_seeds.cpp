@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,15 +154,36 @@ replay::ReplayFile sample_replay() {
 }
 
 void replay_seeds(const std::string &source) {
-    Bytes file = replay::encode_replay(sample_replay());
-    seed("replay_file_fuzz", "sample", file);
-    // The body behind the compression, for the target that compresses it itself.
-    uLongf body_size = file[8] | file[9] << 8 | file[10] << 16 | uLongf(file[11]) << 24;
-    Bytes body(body_size);
-    if (uncompress(body.data(), &body_size, file.data() + 12, uLong(file.size() - 12)) == Z_OK)
-        seed("replay_body_fuzz", "sample", body);
+    replay::ReplayFile sample = sample_replay();
+    seed("replay_file_fuzz", "sample", replay::encode_replay(sample));
+    // The bodies behind the compression, for the target that compresses them
+    // itself: version 3's pieces (1, two lengths, the pieces, the stretch)...
+    Bytes files = replay::files_chunk_body(sample.start_files);
+    Bytes start = replay::start_chunk_body(sample.driver, sample.random_state);
+    replay::Stretch all;
+    all.pass_count = sample.pass_count;
+    all.pass_bytes = &sample.pass_bytes;
+    all.checkpoints = sample.checkpoints;
+    all.ended = true;
+    all.state = sample.end;
+    std::optional<replay::Checkpoint> none;
+    Bytes stretch = replay::stretch_body(all, none);
+    Bytes pieces = {1, uint8_t(files.size()), uint8_t(start.size())};
+    for (const Bytes *b : {&files, &start, &stretch})
+        pieces.insert(pieces.end(), b->begin(), b->end());
+    seed("replay_body_fuzz", "pieces", pieces);
+    // ...and a recorded game of version 2's one body (0, the body).
+    Bytes old = read_file(source + "/tests/replays/editor.zrp");
+    if (old.size() > 12) {
+        uLongf body_size = old[8] | old[9] << 8 | old[10] << 16 | uLongf(old[11]) << 24;
+        Bytes body(body_size);
+        if (uncompress(body.data(), &body_size, old.data() + 12, uLong(old.size() - 12)) == Z_OK) {
+            body.insert(body.begin(), 0);
+            seed("replay_body_fuzz", "whole", body);
+        }
+    }
     // And the recorded games the tests play.
-    for (const char *name : {"editor", "stage50_staff_roll"})
+    for (const char *name : {"editor", "stage50_staff_roll", "first_start"})
         seed("replay_file_fuzz", name, read_file(source + "/tests/replays/" + name + ".zrp"));
 }
 

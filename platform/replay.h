@@ -35,13 +35,15 @@ void replay_set_checkpoint_observer(std::function<void(int pass, bool end)> obse
 using ReplayInputOverride = void (*)(uint8_t *keys, int *mouse_x, int *mouse_y);
 void replay_set_input_override(ReplayInputOverride input_override);
 
-// Starts recording into `path`; the player's starting files are read now.
-// Call before kit_init. Refuses the game's own files
-// and anything but a regular file. The recording is written out every few seconds
-// (as a game closed there) and whole at kit_end; SIGTERM and SIGINT end the game
-// as a closed window does, the recording written first.
+// Starts recording into `path`; the player's starting files are read now, and
+// files a replay could not carry are refused now. Call before kit_init, which
+// creates the file (a game that does not start leaves `path` as it was). Refuses
+// the game's own files, its executable and what lies beside it that is not a
+// replay, and anything but a regular file. The passes are appended every few
+// seconds (a game killed leaves a replay that ends there as told to end from
+// outside) and the end at kit_end.
 bool replay_record(const char *path);
-// Why the last replay_record refused its path ("one of the game's own files"...).
+// Why the last replay_record refused ("one of the game's own files"...): one line.
 const std::string &replay_record_refusal();
 // How often a recording is written out while the game runs (2000 ms; tests).
 void replay_set_flush_interval(int ms);
@@ -56,6 +58,9 @@ void replay_stop();
 // What a playback found, complete once kit_end has run.
 struct ReplayReport {
     bool ended = false; // the replayed game reached kit_end
+    // The recording stopped before its game ended (the game was killed): it plays
+    // to its last written pass and ends there as a game told to end from outside.
+    bool cut = false;
     int recorded_passes = 0, played_passes = 0;
     uint64_t recorded_end_hash = 0, played_end_hash = 0;
     // The first checkpoint whose hash differs (-1: none) and the parts that differ there.

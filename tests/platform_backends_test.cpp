@@ -61,7 +61,7 @@ TEST(Backends, HeadlessSwitchAndReplayChooseTheSet) {
     headless_enable();
 }
 
-TEST(Backends, InputOverrideWrapsTheSetWithoutAReplay) {
+TEST(Backends, InputOverrideWrapsTheInputWithoutAReplay) {
     headless_enable();
     ASSERT_EQ(kit_init(), 0);
     char keys[256];
@@ -69,7 +69,10 @@ TEST(Backends, InputOverrideWrapsTheSetWithoutAReplay) {
     EXPECT_EQ(keys[KEY_Z], 0);
 
     replay_set_input_override(press_z);
-    EXPECT_TRUE(is_wrapped(kit::backends()));
+    // Only the input is the script's; every other part is the bare backend.
+    EXPECT_NE(kit::backends().input, &kit::headless_input_backend());
+    EXPECT_EQ(kit::backends().life, &kit::headless_life());
+    EXPECT_EQ(kit::backends().files, &kit::disk_files());
     get_all_key_states(keys);
     EXPECT_EQ(keys[KEY_Z], 1);
     EXPECT_EQ(is_key_down(KEY_Z), 0); // the live key is the backend's, as before

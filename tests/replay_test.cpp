@@ -211,11 +211,11 @@ TEST(Replay, DamagedOrForeignFilesAreRefused) {
     };
     std::vector<uint8_t> version = good, truncated = good, flipped = good;
     version[4] = 99;
-    truncated.resize(good.size() - 5);
+    truncated.resize(20); // cut inside its first piece: no game at all
     flipped[good.size() / 2] ^= 0x55;
     for (const Case &c :
          {Case{"empty", {}, "not a replay"}, Case{"version", version, "version 99"},
-          Case{"truncated", truncated, "damaged"}, Case{"flipped", flipped, "damaged"}}) {
+          Case{"truncated", truncated, "holds no game"}, Case{"flipped", flipped, "damaged"}}) {
         write_bytes(file, c.bytes);
         std::string error;
         EXPECT_FALSE(replay_play(file.string().c_str(), error)) << c.what;

@@ -26,7 +26,7 @@ struct HeadlessLife : LifeBackend {
             if (hs.script) hs.script(hs.pass, hs.input);
         }
         // Told to end from outside: the game asks nothing, as on a signal.
-        if (hs.input.end_program) return 2;
+        if (hs.input.end_program || end_signal_arrived()) return 2;
         if (hs.pass_limit > 0 && hs.pass > hs.pass_limit) return 2;
         if (hs.input.close_window) return 1;
         return 0;

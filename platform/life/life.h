@@ -22,4 +22,11 @@ bool take_lock_file(const std::string &path);
 // process's own; the game's shared one stays, or two copies could lock two files).
 void release_lock_file(const std::string &path, bool remove);
 
+// SIGTERM, SIGINT and SIGHUP while the kit runs (end_signals.cpp): caught by
+// kit_init, let go by kit_end; the life backends' process_messages answer 2
+// (told to end from outside) once one has come.
+void catch_end_signals();
+void release_end_signals();
+bool end_signal_arrived();
+
 } // namespace kit

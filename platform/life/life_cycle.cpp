@@ -32,7 +32,9 @@ int kit_init() {
     choose_backends();
     const Backends &b = backends();
     if (b.life->start() != 0) return -1;
+    catch_end_signals(); // after SDL's own, which it passes them on to
     if (b.video->open() != 0) {
+        release_end_signals();
         b.life->end();
         return -1;
     }
@@ -55,6 +57,7 @@ int kit_end() {
     b.input->close();
     b.video->close();
     close_all_asset_files(); // and with them every archive they held open
+    release_end_signals();
     b.life->end();
     return 0;
 }

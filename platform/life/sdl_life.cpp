@@ -73,11 +73,12 @@ struct SdlLife : LifeBackend {
         // Another window has the focus: the game stands still until it comes back.
         // A window that never had the focus yet counts as the active one.
         if (events.ever_focused && !events.focused && !events.closed && !events.told_to_end) {
-            while (!events.closed && !events.told_to_end && !events.focused && SDL_WaitEvent(&e))
-                handle_event(e);
+            while (!events.closed && !events.told_to_end && !events.focused &&
+                   !end_signal_arrived())
+                if (SDL_WaitEventTimeout(&e, 250)) handle_event(e);
             sdl_clock_restart_pace();
         }
-        if (events.told_to_end) return 2;
+        if (events.told_to_end || end_signal_arrived()) return 2;
         // The game may ask the player and go on: a later close is a new one.
         bool closed = events.closed;
         events.closed = false;

@@ -7,110 +7,14 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 
+#include "platform/replay/replay_bytes.h"
 #include "platform/safe_write.h"
 
 namespace replay {
 
 namespace {
-
-// ---- Bytes out ----
-struct Out {
-    std::vector<uint8_t> &b;
-    void byte(uint8_t v) { b.push_back(v); }
-    void varint(uint64_t v) {
-        while (v >= 0x80) {
-            b.push_back(uint8_t(v | 0x80));
-            v >>= 7;
-        }
-        b.push_back(uint8_t(v));
-    }
-    void zigzag(int64_t v) { varint((uint64_t(v) << 1) ^ uint64_t(v >> 63)); }
-    void u32(uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.push_back(uint8_t(v >> (8 * i)));
-    }
-    void u64(uint64_t v) {
-        for (int i = 0; i < 8; ++i)
-            b.push_back(uint8_t(v >> (8 * i)));
-    }
-    void string(const std::string &s) {
-        varint(s.size());
-        b.insert(b.end(), s.begin(), s.end());
-    }
-};
-
-// ---- Bytes in: every read past the end marks the input bad and answers 0 ----
-struct In {
-    const uint8_t *p;
-    size_t size;
-    size_t pos = 0;
-    bool bad = false;
-    uint8_t byte() {
-        if (pos >= size) {
-            bad = true;
-            return 0;
-        }
-        return p[pos++];
-    }
-    uint64_t varint() {
-        uint64_t v = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            uint8_t c = byte();
-            v |= uint64_t(c & 0x7F) << shift;
-            if (!(c & 0x80)) return v;
-        }
-        bad = true;
-        return 0;
-    }
-    int64_t zigzag() {
-        uint64_t v = varint();
-        return int64_t(v >> 1) ^ -int64_t(v & 1);
-    }
-    uint32_t u32() {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= uint32_t(byte()) << (8 * i);
-        return v;
-    }
-    uint64_t u64() {
-        uint64_t v = 0;
-        for (int i = 0; i < 8; ++i)
-            v |= uint64_t(byte()) << (8 * i);
-        return v;
-    }
-    // A count of things still to come, each at least `min_bytes` long.
-    size_t count(size_t min_bytes = 1) {
-        uint64_t n = varint();
-        if (n > (size - pos) / (min_bytes ? min_bytes : 1)) {
-            bad = true;
-            return 0;
-        }
-        return size_t(n);
-    }
-    std::string string() {
-        size_t n = count();
-        if (bad) return {};
-        std::string s(reinterpret_cast<const char *>(p + pos), n);
-        pos += n;
-        return s;
-    }
-};
-
-void write_checkpoint_parts(Out &out, const Checkpoint &c, const Checkpoint *before) {
-    uint32_t changed = 0;
-    for (int i = 0; i < STATE_PARTS; ++i)
-        if (!before || before->parts[i] != c.parts[i]) changed |= 1u << i;
-    out.varint(changed);
-    for (int i = 0; i < STATE_PARTS; ++i)
-        if (changed & (1u << i)) out.u32(c.parts[i]);
-}
-
-void read_checkpoint_parts(In &in, Checkpoint &c, const Checkpoint *before) {
-    uint64_t changed = in.varint();
-    for (int i = 0; i < STATE_PARTS; ++i)
-        c.parts[i] = changed & (1u << i) ? in.u32() : before ? before->parts[i] : 0;
-}
 
 // A pass's calls of one kind never come near this; a damaged pass numbering more
 // is refused before the numbers are added up.
@@ -120,8 +24,8 @@ int64_t wrapping_add(int64_t a, int64_t b) {
     return int64_t(uint64_t(a) + uint64_t(b));
 }
 
-// Inflates exactly `body_size` bytes, growing the buffer only as bytes actually
-// come out, so junk claiming a huge body fails before anything large is allocated.
+} // namespace
+
 bool inflate_body(const uint8_t *packed, size_t packed_size, size_t body_size,
                   std::vector<uint8_t> &body) {
     z_stream z{};
@@ -152,7 +56,38 @@ bool inflate_body(const uint8_t *packed, size_t packed_size, size_t body_size,
     return ok && result == Z_STREAM_END && body.size() == body_size;
 }
 
-} // namespace
+std::vector<uint8_t> deflate_body(const std::vector<uint8_t> &body, int level) {
+    uLongf packed_size = compressBound(uLong(body.size()));
+    std::vector<uint8_t> packed(packed_size);
+    if (compress2(packed.data(), &packed_size, body.data(), uLong(body.size()), level) != Z_OK)
+        return {};
+    packed.resize(packed_size);
+    return packed;
+}
+
+void write_start_files(Out &out, const std::vector<StartFile> &files) {
+    out.varint(files.size());
+    for (const StartFile &f : files) {
+        out.string(f.name);
+        out.byte(f.present ? 1 : 0);
+        out.varint(f.bytes.size());
+        out.b.insert(out.b.end(), f.bytes.begin(), f.bytes.end());
+    }
+}
+
+void read_start_files(In &in, std::vector<StartFile> &files) {
+    size_t count = in.count();
+    for (size_t i = 0; i < count && !in.bad; ++i) {
+        StartFile f;
+        f.name = in.string();
+        f.present = in.byte() != 0;
+        size_t n = in.count();
+        if (in.bad) break;
+        f.bytes.assign(in.p + in.pos, in.p + in.pos + n);
+        in.pos += n;
+        files.push_back(std::move(f));
+    }
+}
 
 void PassWriter::write(const PassAnswers &pass) {
     Out out{file_.pass_bytes};
@@ -302,45 +237,18 @@ bool PassReader::read(PassAnswers &pass) {
 }
 
 std::vector<uint8_t> encode_replay(const ReplayFile &file) {
-    std::vector<uint8_t> body;
-    Out out{body};
-    out.varint(uint64_t(file.driver));
-    out.u64(file.random_state);
-    out.varint(file.start_files.size());
-    for (const StartFile &f : file.start_files) {
-        out.string(f.name);
-        out.byte(f.present ? 1 : 0);
-        out.varint(f.bytes.size());
-        body.insert(body.end(), f.bytes.begin(), f.bytes.end());
-    }
-    out.varint(uint64_t(file.pass_count));
-    out.varint(file.pass_bytes.size());
-    body.insert(body.end(), file.pass_bytes.begin(), file.pass_bytes.end());
-    out.varint(file.checkpoints.size());
-    const Checkpoint *before = nullptr;
-    int previous_pass = 0;
-    for (const Checkpoint &c : file.checkpoints) {
-        out.varint(uint64_t(c.pass - previous_pass));
-        previous_pass = c.pass;
-        out.u64(c.hash);
-        write_checkpoint_parts(out, c, before);
-        before = &c;
-    }
-    out.varint(uint64_t(file.end.pass));
-    out.u64(file.end.hash);
-    write_checkpoint_parts(out, file.end, nullptr);
-
-    uLongf packed_size = compressBound(uLong(body.size()));
-    std::vector<uint8_t> bytes(12 + packed_size);
-    std::memcpy(bytes.data(), MAGIC, 4);
-    bytes[4] = uint8_t(VERSION);
-    bytes[5] = uint8_t(VERSION >> 8);
-    bytes[6] = bytes[7] = 0;
-    for (int i = 0; i < 4; ++i)
-        bytes[8 + i] = uint8_t(uint32_t(body.size()) >> (8 * i));
-    if (compress2(bytes.data() + 12, &packed_size, body.data(), uLong(body.size()), 9) != Z_OK)
+    std::vector<uint8_t> bytes = replay_file_header();
+    Stretch all;
+    all.pass_count = file.pass_count;
+    all.pass_bytes = &file.pass_bytes;
+    all.checkpoints = file.checkpoints;
+    all.ended = true;
+    all.state = file.end;
+    std::optional<Checkpoint> none;
+    if (!append_chunk(bytes, files_chunk_body(file.start_files)) ||
+        !append_chunk(bytes, start_chunk_body(file.driver, file.random_state)) ||
+        !append_chunk(bytes, stretch_body(all, none)))
         return {};
-    bytes.resize(12 + packed_size);
     return bytes;
 }
 
@@ -372,6 +280,7 @@ bool decode_checked(const std::vector<uint8_t> &bytes, ReplayFile &file, std::st
                 std::to_string(OLDEST_READABLE_VERSION) + " to " + std::to_string(VERSION);
         return false;
     }
+    if (version >= 3) return decode_chunks(bytes, file, error);
     uint32_t body_size = 0;
     for (int i = 0; i < 4; ++i)
         body_size |= uint32_t(bytes[8 + i]) << (8 * i);
@@ -390,17 +299,7 @@ bool decode_checked(const std::vector<uint8_t> &bytes, ReplayFile &file, std::st
     In in{body.data(), body.size()};
     file.driver = int(in.varint());
     file.random_state = in.u64();
-    size_t files = in.count();
-    for (size_t i = 0; i < files && !in.bad; ++i) {
-        StartFile f;
-        f.name = in.string();
-        f.present = in.byte() != 0;
-        size_t n = in.count();
-        if (in.bad) break;
-        f.bytes.assign(body.begin() + long(in.pos), body.begin() + long(in.pos + n));
-        in.pos += n;
-        file.start_files.push_back(std::move(f));
-    }
+    read_start_files(in, file.start_files);
     // Every pass is at least one byte, and checkpoints come in order, each after
     // the one before, none after the end and none past an int: counts are checked
     // before they are added up.

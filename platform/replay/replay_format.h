@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@ namespace replay {
 
 constexpr char MAGIC[4] = {'Z', 'R', 'P', 'L'};
 // Version 2 added the choice boxes' answers; a version 1 file is read as one that
-// holds none.
-constexpr int VERSION = 2;
+// holds none. Version 3 is written in pieces that grow at the file's end, so a
+// recording is appended to as the game goes and a game killed leaves every piece
+// but the one being written; versions 1 and 2 are one compressed body, still read.
+constexpr int VERSION = 3;
 constexpr int OLDEST_READABLE_VERSION = 1;
 // The parts of the game's state hashed at each checkpoint (as the state layer lists them).
 constexpr int STATE_PARTS = 10;
@@ -85,6 +88,10 @@ struct Checkpoint {
     std::array<uint32_t, STATE_PARTS> parts{};
 };
 
+// process_messages' answer when the program is told to end from outside (a
+// signal, the session ending): the game ends at once, asking nothing.
+constexpr int ENDED_FROM_OUTSIDE = 2;
+
 enum Driver { DRIVER_HEADLESS = 0, DRIVER_SDL = 1 };
 
 struct ReplayFile {
@@ -96,6 +103,10 @@ struct ReplayFile {
     std::vector<uint8_t> pass_bytes;     // the passes, encoded one after the other
     std::vector<Checkpoint> checkpoints; // every CHECKPOINT_PASSES passes
     Checkpoint end;                      // when the kit ended
+    // The recording stopped before the game ended (the game was killed, or the
+    // disk or the replay's size ran out): read as a game told to end from outside
+    // in the pass after the last one recorded, its state as it stood then.
+    bool cut = false;
 };
 
 // Appends passes to a ReplayFile, delta-coding them against the ones before.
@@ -125,7 +136,32 @@ class PassReader {
     int64_t mouse_x_ = 0, mouse_y_ = 0, time_ = 0;
 };
 
-// The whole file, compressed, with its magic and version.
+// ---- Version 3, piece by piece (replay_chunks.cpp) ----
+// The file's first 12 bytes.
+std::vector<uint8_t> replay_file_header();
+// Appends one piece: its packed and unpacked sizes, then the body compressed.
+// False when the body cannot be compressed.
+bool append_chunk(std::vector<uint8_t> &out, const std::vector<uint8_t> &body, int level = 9);
+// The first piece: the player's files as they were at the start.
+std::vector<uint8_t> files_chunk_body(const std::vector<StartFile> &files);
+// The second: the driver and the random generator once the kit had started.
+std::vector<uint8_t> start_chunk_body(int driver, uint64_t random_state);
+// Every later piece: a stretch of passes, the checkpoints taken in it, and where
+// it leaves the game: ended (the end checkpoint) or going on (the state after its
+// last pass, where a cut recording ends).
+struct Stretch {
+    int pass_count = 0;
+    const std::vector<uint8_t> *pass_bytes = nullptr;
+    std::vector<Checkpoint> checkpoints;
+    bool ended = false;
+    Checkpoint state;
+};
+// `last` is the checkpoint before this stretch (none at first); it is moved on.
+std::vector<uint8_t> stretch_body(const Stretch &stretch, std::optional<Checkpoint> &last);
+// Reads a whole version 3 file (decode_replay's part for it).
+bool decode_chunks(const std::vector<uint8_t> &bytes, ReplayFile &file, std::string &error);
+
+// The whole file, in version 3's pieces, with its magic and version.
 std::vector<uint8_t> encode_replay(const ReplayFile &file);
 // False with a reason when the bytes are not a replay this build can read: a body
 // larger than the stream could inflate to is refused before it is allocated, and

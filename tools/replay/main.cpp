@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char *const kind_names[replay::KIND_COUNT] = {
-    "keys",   "mouse", "clock", "is_key_down", "buttons",   "is_sound_playing",
-    "closed", "box",   "load",  "file read",   "file write"};
+    "keys",   "mouse", "clock", "is_key_down", "buttons",    "is_sound_playing",
+    "closed", "box",   "load",  "file read",   "file write", "choice box"};
 
 // --dump: every recorded answer, pass by pass (passes with none are left out).
 int dump(const std::string &path) {
@@ -154,6 +154,10 @@ int run_tool(int argc, char **argv) {
     std::error_code ec;
     std::fputs(describe_run(run).c_str(), stdout);
     if (!run.started) return 2;
+    if (!run.states_error.empty()) {
+        std::fprintf(stderr, "replay: %s\n", run.states_error.c_str());
+        return 2;
+    }
     if (!expected.empty()) {
         std::string text = expected_text(run);
         if (!write_file_safely(expected, text.data(), text.size(), false))

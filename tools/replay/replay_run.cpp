@@ -76,10 +76,17 @@ ReplayRun run_replay(const std::string &replay_path, const fs::path &folder,
     // Only regular files: a pipe or a device here would block or never end.
     fs::path states_out = fs::absolute(previous / options.states_out);
     fs::path states_in = fs::absolute(previous / options.states_in);
-    if (!options.states_out.empty() && writable_as_file(states_out.string()))
-        states->out.open(states_out, std::ios::binary);
-    if (!options.states_in.empty() && fs::is_regular_file(states_in, ec))
-        states->in.open(states_in, std::ios::binary);
+    if (!options.states_out.empty()) {
+        if (writable_as_file(states_out.string())) states->out.open(states_out, std::ios::binary);
+        if (!states->out.is_open())
+            run.states_error = "cannot write the states to " + options.states_out +
+                               " (only a regular file is written)";
+    }
+    if (!options.states_in.empty()) {
+        if (fs::is_regular_file(states_in, ec)) states->in.open(states_in, std::ios::binary);
+        if (!states->in.is_open())
+            run.states_error = "cannot read the states from " + options.states_in;
+    }
     if (states->out.is_open() || states->in.is_open())
         replay_set_checkpoint_observer([states](int pass, bool) { states->at_checkpoint(pass); });
     run.started = true;
@@ -87,6 +94,11 @@ ReplayRun run_replay(const std::string &replay_path, const fs::path &folder,
     replay_set_checkpoint_observer(nullptr);
     run.report = replay_report();
     run.first_difference = states->first_difference;
+    if (states->out.is_open()) {
+        states->out.close();
+        if (states->out.fail())
+            run.states_error = "could not write all the states to " + options.states_out;
+    }
     delete states;
     replay_stop();
     fs::current_path(previous, ec);
@@ -196,6 +208,9 @@ std::string describe_run(const ReplayRun &run) {
     s += line;
     std::snprintf(line, sizeof line, "exit code: %d\n", run.exit_code);
     s += line;
+    if (r.cut)
+        s += "the recording stops short (its game was killed): it ends there as told to end "
+             "from outside\n";
     if (r.same()) {
         s += "result: same as recorded\n";
     } else {

@@ -20,6 +20,8 @@ struct ReplayRun {
     int exit_code = 0; // the replayed game's
     ReplayReport report;
     std::string first_difference; // from states_in: "pass 120: run.score"
+    // --states-out or --states-in could not be written or read (the run still played).
+    std::string states_error;
 };
 
 // Plays `replay_path` headless in `folder` (a game data folder "プログラム" inside

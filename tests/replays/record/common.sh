@@ -10,8 +10,36 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../../.." && pwd)"
 build="${BUILD:-$repo/build}"
+# The boxes are found by their Japanese titles, which xwininfo prints only in a
+# UTF-8 locale; a bare machine (or env -i) has none set. C.UTF-8 is always there.
+export LC_ALL=C.UTF-8
 
+for tool in Xvfb xdotool xwininfo python3; do
+  command -v "$tool" >/dev/null || {
+    echo "$tool is missing (./setup.sh installs it: xvfb, xdotool, x11-utils, python3)" >&2
+    exit 1
+  }
+done
+
+game_pid=
+window=
+xvfb_pid=
 work="$(mktemp -d /tmp/zoruteka-record-XXXXXX)"
+
+# On every way out, a failed step included: the game (asked first, so its
+# recording ends cleanly), the virtual display and the scratch folder go.
+cleanup() {
+  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
+    kill -TERM "$game_pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$game_pid" 2>/dev/null || true
+  fi
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
 # Xvfb picks a free display itself and says which.
 Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
@@ -23,9 +51,6 @@ mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 sleep 1
-
-game_pid=
-window=
 
 # A save file: the ball stock, then the stages to unlock.
 make_save() {
@@ -148,9 +173,21 @@ save_when_back() {
   close_box セーブ
 }
 
+# Closes the box with this caption if one comes up before the game's first pass
+# (a start that asks nothing goes straight on).
+close_box_if_shown() {
+  local caption="$1"
+  for _ in $(seq 100); do
+    [ -n "$(window_named "$caption")" ] && { close_box "$caption"; return; }
+    [ -s "$work/status" ] && return
+    sleep 0.1
+  done
+}
+
 finish() {
   key Escape
   wait "$game_pid" || true
-  kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
+  game_pid=
+  cleanup
+  trap - EXIT
 }
