@@ -69,6 +69,8 @@ int dump(const std::string &path) {
     for (const replay::Checkpoint &c : f.checkpoints)
         std::printf("checkpoint after pass %d: %016llx\n", c.pass, (unsigned long long)c.hash);
     std::printf("end after pass %d: %016llx\n", f.end.pass, (unsigned long long)f.end.hash);
+    if (f.cut)
+        std::printf("cut short (its game was killed): ended from outside in its last pass\n");
     return reader.damaged() ? 1 : 0;
 }
 
