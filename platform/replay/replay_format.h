@@ -1,7 +1,7 @@
 // The replay file: what the platform answered the game, pass by pass, and the
 // game's state hashes along the way. The layout is told in README.md beside this file.
 //
-// Used by the platform's recorder and player (platform/replay/replay_driver.cpp)
+// Used by the platform's recorder and player (platform/replay/recorder.cpp, player.cpp)
 // and by tools that look into replays. Nothing here touches the game or SDL.
 #pragma once
 
