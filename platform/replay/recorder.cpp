@@ -206,7 +206,8 @@ struct RecordingLife : LifeBackend {
     void release_lock() override { inner->release_lock(); }
 };
 
-Answer loaded(int real, const ImageHandle *handles = nullptr, int pieces = 0) {
+// An answer of one value (and a tile sheet's handles).
+Answer answer_of(int64_t real, const ImageHandle *handles = nullptr, int pieces = 0) {
     Answer a;
     a.value = real;
     for (int i = 0; handles && i < pieces; ++i)
@@ -222,14 +223,14 @@ struct RecordingVideo : VideoBackend {
     void present() override { inner->present(); }
     bool decodes_in_background() override { return inner->decodes_in_background(); }
     ImageHandle load_image(const char *path) override {
-        Answer a = loaded(inner->load_image(path));
+        Answer a = answer_of(inner->load_image(path));
         note(LOAD, &a);
         return ImageHandle(a.value);
     }
     int load_tile_sheet(const char *path, int pieces, int columns, int rows, int w, int h,
                         ImageHandle *handles) override {
         int real = inner->load_tile_sheet(path, pieces, columns, rows, w, h, handles);
-        Answer a = loaded(real, handles, pieces);
+        Answer a = answer_of(real, handles, pieces);
         note(LOAD, &a);
         return real;
     }
@@ -240,19 +241,19 @@ struct RecordingAudio : AudioBackend {
     void open() override { inner->open(); }
     void close() override { inner->close(); }
     SoundHandle load_sound(const char *path, int voices) override {
-        Answer a = loaded(inner->load_sound(path, voices));
+        Answer a = answer_of(inner->load_sound(path, voices));
         note(LOAD, &a);
         return SoundHandle(a.value);
     }
     int sound_playing(SoundHandle sound) override {
         int real = inner->sound_playing(sound);
-        Answer a = loaded(real);
+        Answer a = answer_of(real);
         note(SOUND, real != rec.guess.sound(sound) ? &a : nullptr);
         rec.guess.sounds[sound] = real;
         return real;
     }
     MusicHandle load_music(const char *path) override {
-        Answer a = loaded(inner->load_music(path));
+        Answer a = answer_of(inner->load_music(path));
         note(LOAD, &a);
         return MusicHandle(a.value);
     }
@@ -274,7 +275,7 @@ struct RecordingInput : InputBackend {
     }
     int key_down(int scan_code) override {
         int real = inner->key_down(scan_code);
-        Answer a = loaded(real);
+        Answer a = answer_of(real);
         note(HELD_KEY, real != rec.guess.held_key(scan_code) ? &a : nullptr);
         return real;
     }
@@ -289,7 +290,7 @@ struct RecordingInput : InputBackend {
     }
     int mouse_buttons() override {
         int real = inner->mouse_buttons();
-        Answer a = loaded(real);
+        Answer a = answer_of(real);
         note(BUTTONS, real != rec.guess.buttons ? &a : nullptr);
         rec.guess.buttons = real;
         return real;
@@ -303,8 +304,7 @@ struct RecordingClock : ClockBackend {
     void start() override { inner->start(); } // the random start: RecordingLife::started
     uint32_t now_ms() override {
         uint32_t real = inner->now_ms();
-        Answer a = loaded(int(real));
-        a.value = real;
+        Answer a = answer_of(real);
         note(TIME, real != rec.guess.time ? &a : nullptr);
         rec.guess.time = real;
         return real;
@@ -323,7 +323,7 @@ struct RecordingBoxes : BoxBackend {
     int choose(const char *text, const char *caption, const char *const *choices, int count,
                int default_choice) override {
         int answer = inner->choose(text, caption, choices, count, default_choice);
-        Answer a = loaded(answer);
+        Answer a = answer_of(answer);
         a.hash = replay_box_hash(caption, text);
         note(CHOICE, &a);
         return answer;
