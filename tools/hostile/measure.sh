@@ -8,7 +8,7 @@ work="${2:-/tmp/zoruteka-hostile}"
 probe="$build/tools/libstartup_probe.so"
 here="$(dirname "$(realpath "$0")")"
 mkdir -p "$work"
-for kind in own midi wav png all; do
+for kind in own midi wav png all budgets; do
   dir="$work/$kind"
   if [ "$kind" = own ]; then
     rm -rf "$dir"; mkdir -p "$dir"; cp -r "$build/game/プログラム" "$dir/"
