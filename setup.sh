@@ -31,12 +31,14 @@ TEST_PACKAGES=(
   xvfb xauth xfonts-base
   libx11-dev libxtst-dev xdotool python3
   dpkg-dev file lintian
+  clang libclang-rt-14-dev
 )
 # xfonts-base: message boxes on an X server with no fonts of its own (a bare virtual display).
 # libx11-dev, libxtst-dev: the window's test reads the real window back and presses
 # mouse buttons; xdotool, python3: tools/perf/measure.sh plays the real game.
 # dpkg-dev, file: the Debian package (cpack -G DEB) finds the libraries the game needs;
 # lintian: the package test checks it as Debian would.
+# clang, libclang-rt-14-dev: the fuzz targets (fuzz/build.sh), libFuzzer's runtime.
 
 packages=("${GAME_PACKAGES[@]}")
 [ "$only_game" = 1 ] || packages+=("${TEST_PACKAGES[@]}")
