@@ -31,6 +31,7 @@ TEST_PACKAGES=(
   xvfb xauth xfonts-base
   libx11-dev libxtst-dev xdotool x11-utils python3
   dpkg-dev file lintian
+  clang libclang-rt-14-dev
 )
 # xfonts-base: message boxes on an X server with no fonts of its own (a bare virtual display).
 # libx11-dev, libxtst-dev: the window's test reads the real window back and presses
@@ -38,6 +39,7 @@ TEST_PACKAGES=(
 # x11-utils (xwininfo): the fixture recording scripts and tools/soundcheck find the boxes.
 # dpkg-dev, file: the Debian package (cpack -G DEB) finds the libraries the game needs;
 # lintian: the package test checks it as Debian would.
+# clang, libclang-rt-14-dev: the fuzz targets (fuzz/build.sh), libFuzzer's runtime.
 
 packages=("${GAME_PACKAGES[@]}")
 [ "$only_game" = 1 ] || packages+=("${TEST_PACKAGES[@]}")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: once in the normal build and
 # once under the address and undefined-behaviour sanitizers, then the tests that
-# use threads under ThreadSanitizer.
+# use threads under ThreadSanitizer, and every fuzz target briefly.
 set -euo pipefail
 cd "$(dirname "$0")"
 # Tests and benchmarks asked for by name: a build made by ./play.sh left them off.
@@ -34,3 +34,7 @@ cmake --build build-tsan -j"$jobs" --target zoruteka_tests
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp" \
   xvfb-run -a -s "-screen 0 1024x768x24" ctest --test-dir build-tsan --output-on-failure -j"$jobs" \
   -R '^(PictureDecode|PictureDecodeGame|PlatformPictures|PlatformText|PlatformSound|SoundMix|MidiSequence|MusicLoop|MusicSynth|PadStart|VirtualPad|Showings/RealWindow)\.'
+
+echo "== fuzz targets (libFuzzer: seeds, kept corpus, then a short fresh run each) =="
+fuzz/build.sh
+fuzz/check.sh 10

@@ -184,7 +184,10 @@ int open_asset_path(int handle, const NormalisedPath &full) {
     }
 
     // The outermost folder with an archive beside it wins.
-    const std::string extension = "." + extension_or_default();
+    // Appended rather than "." + ...: GCC 12 at -O3 takes that for an overlapping
+    // copy (-Wrestrict).
+    std::string extension(1, '.');
+    extension += extension_or_default();
     for (size_t start = full.below + 1;;) {
         size_t separator = key.find('/', start);
         if (separator == std::string::npos || separator == start) return open_plain(handle, full);

@@ -101,8 +101,10 @@ bool normalise_asset_path(const char *path, NormalisedPath &out) {
         out.shown[here.shown.size()] == '/')
         out.below = here.shown.size();
     if (out.shown.empty()) {
-        out.shown = "/";
-        out.key = "/";
+        // assign(1, '/') rather than = "/": GCC 12 at -O3 takes the latter for an
+        // overlapping copy (-Wrestrict).
+        out.shown.assign(1, '/');
+        out.key.assign(1, '/');
     }
     size_t named = out.below == std::string::npos ? out.key.size() : out.key.size() - out.below - 1;
     return named <= longest_asset_path;

@@ -229,6 +229,15 @@ void wav_seeds() {
     seed("wav_fuzz", "mono16", wav(1, 16, 22050, 300, false));
     seed("wav_fuzz", "stereo8", wav(2, 8, 11025, 200, true));
     seed("wav_fuzz", "empty", wav(1, 16, 44100, 0, false));
+    // Once a crash at start-up: a format chunk, then a last chunk of odd length
+    // whose pad byte the file does not hold (83 bytes).
+    Bytes unpadded = wav(1, 16, 8000, 0, false);
+    unpadded.resize(36); // RIFF, WAVE and the format chunk
+    for (char c : std::string("LIST"))
+        unpadded.push_back(uint8_t(c));
+    put(unpadded, 39, 4);
+    unpadded.resize(unpadded.size() + 39, 'x');
+    seed("wav_fuzz", "unpadded_last_chunk", unpadded);
 }
 
 void midi_seeds() {

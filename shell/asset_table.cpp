@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/asset_budget.h"
 #include "platform/headless.h"
 
 const char *missing_assets[ASSET_FILES];
@@ -50,8 +51,11 @@ static void load_files() {
 }
 
 void print_missing_assets(FILE *out) {
-    for (int i = 0; i < missing_asset_count; ++i)
-        std::fprintf(out, "zoruteka: cannot load %s; going on without it\n", missing_assets[i]);
+    for (int i = 0; i < missing_asset_count; ++i) {
+        const char *why = kit::budget_refusal(missing_assets[i]);
+        std::fprintf(out, "zoruteka: cannot load %s%s%s%s; going on without it\n",
+                     missing_assets[i], *why ? " (" : "", why, *why ? ")" : "");
+    }
 }
 
 void load_assets() {

@@ -291,7 +291,13 @@ std::string first_state_difference(const GameStateCopy &a, const GameStateCopy &
             for (size_t i = 0; i < fa[f].values.size(); ++i) {
                 if (fa[f].values[i] == fb[f].values[i]) continue;
                 found = std::string(part) + "." + fa[f].name;
-                if (fa[f].values.size() > 1) found += "[" + std::to_string(i) + "]";
+                // Appended piece by piece: GCC 12 at -O3 takes "[" + ... for an
+                // overlapping copy (-Wrestrict).
+                if (fa[f].values.size() > 1) {
+                    found += '[';
+                    found += std::to_string(i);
+                    found += ']';
+                }
                 break;
             }
         }

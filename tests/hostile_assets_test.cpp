@@ -4,13 +4,16 @@
 // then prints its one line for it), and the refusal names the budget.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "assets/archive_writer.h"
 #include "assets/asset_file.h"
 #include "platform/asset_budget.h"
 #include "platform/platform.h"
+#include "shell/asset_table.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -160,8 +163,9 @@ TEST_F(HostileAssets, AllPicturesTogetherStayWithinTheirBudget) {
     fs::path file = folder.data() / "protect" / "big.png";
     ASSERT_TRUE(write_png_file(file.c_str(), 4000, 3000, pixels.data(), false));
     std::vector<uint32_t>().swap(pixels);
-    const uint64_t one = uint64_t(4000) * 3000 * 4;
-    const int fit = int(kit::picture_budget_bytes / one);
+    // Its pixels and its file's bytes are what it holds.
+    const uint64_t one = uint64_t(4000) * 3000 * 4 + fs::file_size(file);
+    const int fit = int(kit::asset_memory_budget / one);
     for (int i = 0; i < fit; ++i)
         EXPECT_GE(load_image("プログラム\\protect\\big.png", 0), 0) << i;
     Loaded over = load_with([] { return load_image("プログラム\\protect\\big.png", 0); });
@@ -174,6 +178,59 @@ TEST_F(HostileAssets, AllPicturesTogetherStayWithinTheirBudget) {
     EXPECT_GE(load_image("プログラム\\protect\\small.png", 0), 0);
     fresh_game();
     EXPECT_GE(load_image("プログラム\\protect\\big.png", 0), 0);
+}
+
+// Pictures, sounds and musics share one memory budget, counted by what each holds:
+// a sound its file and its mixed samples. Whatever files pass the other budgets,
+// all of them together stay within it, and a fresh start has the whole of it again.
+TEST_F(HostileAssets, AllAssetsTogetherStayWithinOneMemoryBudget) {
+    // 29 s of 44.1 kHz 16-bit stereo: within every budget of one sound.
+    std::string path = put("long.wav", wav(29, 44100, 2, 16));
+    const uint64_t file = fs::file_size(folder.data() / "protect" / "long.wav");
+    const uint64_t one = file + 29 * kit::mixer_bytes_per_second;
+    const int fit = int(kit::asset_memory_budget / one);
+    ASSERT_GT(fit, 2);
+    ASSERT_LT(fit, 60); // within the sound table
+    for (int i = 0; i < fit; ++i)
+        ASSERT_GE(load_sound(path.c_str(), 1, 0), 0) << i;
+    EXPECT_LE(kit::memory_budget_used(), kit::asset_memory_budget);
+    Loaded over = load_with([&] { return load_sound(path.c_str(), 1, 0); });
+    EXPECT_EQ(over.handle, -1);
+    EXPECT_NE(over.refusal.find("all assets together may hold"), std::string::npos) << over.refusal;
+
+    // What is left is shared with the pictures: one larger than the rest is refused.
+    const uint64_t left = kit::asset_memory_budget - kit::memory_budget_used();
+    const int side = int(std::sqrt(double(left) / 4)) + 8;
+    std::vector<uint32_t> pixels(size_t(side) * side, 0xFF000000u);
+    ASSERT_TRUE(write_png_file((folder.data() / "protect" / "wide.png").c_str(), side, side,
+                               pixels.data(), false));
+    Loaded picture = load_with([] { return load_image("プログラム\\protect\\wide.png", 0); });
+    EXPECT_EQ(picture.handle, -1);
+    EXPECT_NE(picture.refusal.find(std::to_string(side) + "x" + std::to_string(side) + " pixels"),
+              std::string::npos)
+        << picture.refusal;
+
+    fresh_game();
+    EXPECT_EQ(kit::memory_budget_used(), 0u);
+    EXPECT_GE(load_image("プログラム\\protect\\wide.png", 0), 0);
+    EXPECT_GE(load_sound(path.c_str(), 1, 0), 0);
+}
+
+// The start-up's line about an asset it goes without says which budget refused it.
+TEST_F(HostileAssets, TheStartUpLineNamesTheBudget) {
+    put("hane.wav", wav(31));
+    load_assets();
+    FILE *out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    print_missing_assets(out);
+    std::rewind(out);
+    std::string said;
+    char line[512];
+    while (std::fgets(line, sizeof line, out))
+        if (std::strstr(line, "hane.wav")) said = line;
+    std::fclose(out);
+    EXPECT_EQ(said, "zoruteka: cannot load プログラム\\protect\\hane.wav (31 s of sound, more than "
+                    "the 30 s a sound may last); going on without it\n");
 }
 
 TEST_F(HostileAssets, AnArchivedAssetOverItsBudgetIsRefusedOnItsRecordedSize) {

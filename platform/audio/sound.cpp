@@ -107,12 +107,12 @@ MusicSlot *music_slot(int h) {
     return h >= 0 && h < music_count && musics[h].used ? &musics[h] : nullptr;
 }
 
-// Length in passes of a WAV, or -1 when it is not one SDL can read.
+// Length in passes of a WAV whose chunks all lie within it (read_wav_chunks), or -1
+// when it is not one SDL can read.
 int wav_passes(const std::vector<uint8_t> &bytes) {
     SDL_AudioSpec spec;
     Uint8 *buf = nullptr;
     Uint32 len = 0;
-    if (!wav_chunks_fit(bytes.data(), bytes.size())) return -1;
     SDL_RWops *rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return -1;
     SDL_FreeWAV(buf);
@@ -514,6 +514,8 @@ void reset_sounds() {
         m = MusicSlot{};
     sound_count = 0;
     music_count = 0;
+    reset_memory_budget(AssetKind::sound);
+    reset_memory_budget(AssetKind::music);
     playing_music = -1;
     channels_in_use = 0;
     if (was_hooked) hook_music_if_whole();
@@ -528,7 +530,9 @@ SoundHandle load_sound_now(const char *path, int voices) {
     if (!path || sound_count >= max_sounds) return -1;
     std::vector<uint8_t> bytes;
     if (!read_asset_within(path, largest_sound_file, bytes) || bytes.empty()) return -1;
-    if (!sound_within_budget(path, bytes)) return -1;
+    WavChunks chunks;
+    if (!read_wav_chunks(bytes.data(), bytes.size(), chunks)) return -1;
+    if (!sound_within_budget(path, chunks, bytes.size())) return -1;
     int passes = wav_passes(bytes);
     if (passes < 0) return -1;
     if (passes > longest_sound_seconds * 60)
@@ -538,6 +542,7 @@ SoundHandle load_sound_now(const char *path, int voices) {
     s.path = path;
     s.voices = voices < 1 ? 1 : voices > max_voices ? max_voices : voices;
     s.passes = passes;
+    charge_memory_budget(AssetKind::sound, sound_memory_cost(chunks, bytes.size()));
     if (audio.started) { // the SDL driver: heard once the device is open
         s.wav = std::move(bytes);
         s.first_channel = channels_in_use;
@@ -574,6 +579,9 @@ MusicHandle load_music_now(const char *path) {
         if (over) over_budget(path, "more notes than a music may hold");
         return -1;
     }
+    const uint64_t held = m.sequence.events.capacity() * sizeof(MidiEvent);
+    if (!memory_within_budget(path, held)) return -1;
+    charge_memory_budget(AssetKind::music, held);
     m.used = true;
     m.path = path;
     musics[music_count] = std::move(m);

@@ -246,7 +246,8 @@ bool read_picture_file(const char *path, PictureFile &file) {
     if (!read_png_header(file.bytes.data(), file.bytes.size(), file.header)) return false;
     if (!read_asset_within(companion_path(path).c_str(), largest_picture_file, file.companion))
         file.companion.clear();
-    return picture_within_budget(path, file.header.w, file.header.h, !file.companion.empty());
+    return picture_within_budget(path, file.header.w, file.header.h, !file.companion.empty(),
+                                 file.bytes.size() + file.companion.size());
 }
 
 // Takes an accepted picture into the table and hands its bytes to the decoder;
@@ -256,7 +257,8 @@ int add_picture(const char *path, PictureFile &&file) {
     pic->w = file.header.w;
     pic->h = file.header.h;
     pic->path = path;
-    charge_picture_budget(pic->w, pic->h, !file.companion.empty());
+    charge_picture_budget(pic->w, pic->h, !file.companion.empty(),
+                          file.bytes.size() + file.companion.size());
     int index = picture_count++;
     bool screen_sized = int64_t(pic->w) * pic->h >= screen_pixels;
     pictures[index] = std::move(pic);

@@ -12,6 +12,10 @@ protect.pack (the sounds, over a gigabyte, stay a plain protect/ folder):
   wav      the 8 sounds: 128 MB of samples each
   png      every picture 4000 x 4000, opaque
   all      all three at once
+  budgets  every asset as costly as its own budgets let it be, all at once: every
+           picture 2600 x 2600 of noise (a 20 MB file, kept whole by a screen-sized
+           picture), every sound 29.9 s of 48 kHz 32-bit stereo (11 MB), every music
+           199,000 notes spread just within the busiest stretch allowed
 """
 import os
 import shutil
@@ -38,34 +42,40 @@ def vlq(v):
     return bytes(reversed(out))
 
 
-def huge_midi(path, notes=3_000_000):
+def huge_midi(path, notes=3_000_000, together=64, ticks_apart=1):
     track = bytearray()
     for i in range(notes):
-        track += vlq(0 if i % 64 else 1) + bytes([0x90, 30 + i % 60, 100 if i % 2 == 0 else 0])
+        track += vlq(0 if i % together else ticks_apart) + bytes([0x90, 30 + i % 60, 100 if i % 2 == 0 else 0])
     track += b"\x00\xff\x2f\x00"
     with open(path, "wb") as f:
         f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
         f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
 
 
-def huge_wav(path, data_bytes=128 << 20):
+def huge_wav(path, data_bytes=128 << 20, rate=44100, tag=1, bits=16):
+    frame = 2 * bits // 8
+    data_bytes -= data_bytes % frame
     with open(path, "wb") as f:
         f.write(b"RIFF" + struct.pack("<I", 36 + data_bytes) + b"WAVEfmt ")
-        f.write(struct.pack("<IHHIIHH", 16, 1, 2, 44100, 44100 * 4, 4, 16))
+        f.write(struct.pack("<IHHIIHH", 16, tag, 2, rate, rate * frame, frame, bits))
         f.write(b"data" + struct.pack("<I", data_bytes))
         block = bytes(1 << 20)
         for _ in range(data_bytes >> 20):
             f.write(block)
+        f.write(bytes(data_bytes & ((1 << 20) - 1)))
 
 
-def huge_png(path, w=4000, h=4000):
+def huge_png(path, w=4000, h=4000, noise=False):
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    raw = (b"\x00" + bytes([40, 80, 120]) * w) * h
+    if noise:  # no compression can shrink it: the file is as large as the pixels
+        raw = b"".join(b"\x00" + os.urandom(3 * w) for _ in range(h))
+    else:
+        raw = (b"\x00" + bytes([40, 80, 120]) * w) * h
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
         f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 6)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 1 if noise else 6)))
         f.write(chunk(b"IEND", b""))
 
 
@@ -79,6 +89,17 @@ def main():
     # The game's own assets as plain files, from its archive.
     subprocess.run([zpack, "extract", os.path.join(data, "protect.pack"), protect], check=True,
                    stdout=subprocess.DEVNULL)
+    if kind == "budgets":
+        # 120 bpm at 480 ticks a quarter note: 46 samples a tick; 200 notes 100 ticks
+        # apart stay well within the busiest stretch of 4096 samples.
+        huge_midi(os.path.join(protect, MUSICS[0]), notes=199_000, together=200, ticks_apart=100)
+        huge_wav(os.path.join(protect, SOUNDS[0]), data_bytes=int(29.9 * 48000 * 8), rate=48000,
+                 tag=3, bits=32)
+        huge_png(os.path.join(protect, PICTURES[0]), 2600, 2600, noise=True)
+        for names in (MUSICS, SOUNDS, PICTURES):
+            for name in names[1:]:
+                os.remove(os.path.join(protect, name))
+                os.link(os.path.join(protect, names[0]), os.path.join(protect, name))
     if kind in ("midi", "all"):
         huge_midi(os.path.join(protect, MUSICS[0]))
         for name in MUSICS[1:]:

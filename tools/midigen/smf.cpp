@@ -26,8 +26,13 @@ TimedEvent text_meta(uint32_t tick, uint8_t type, const std::string &text) {
 
 TimedEvent channel_event(uint32_t tick, int order, uint8_t status, int channel,
                          std::vector<uint8_t> data) {
-    TimedEvent e{tick, order, {uint8_t(status | channel)}};
-    e.bytes.insert(e.bytes.end(), data.begin(), data.end());
+    // Byte by byte: GCC 12 at -O3 takes an insert into this one-byte vector for a
+    // copy past its end (-Warray-bounds).
+    TimedEvent e{tick, order, {}};
+    e.bytes.reserve(1 + data.size());
+    e.bytes.push_back(uint8_t(status | channel));
+    for (uint8_t b : data)
+        e.bytes.push_back(b);
     return e;
 }
 
