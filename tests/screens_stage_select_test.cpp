@@ -506,7 +506,7 @@ TEST(ScreensStageSelect, LockedStagesShowALockOnTheStrip) {
     std::map<int, int> plates; // icon x -> lock plates drawn on it
     for (const LogEntry &e : headless_log_of(LogKind::box))
         if (e.pass == READY && e.transparent == 1 && e.x2 - e.x == 32 && e.y == 67)
-            ++plates[e.x - 34];
+            ++plates[e.x - 58];
     // Icons at 270 (stage 1), 380 (2), 490 (3), 600 (4); stage 5 at 710 is off screen.
     EXPECT_EQ(plates, (std::map<int, int>{{380, 1}, {600, 1}}));
     // The padlock is drawn after its icon, so it shows over it.
@@ -515,8 +515,26 @@ TEST(ScreensStageSelect, LockedStagesShowALockOnTheStrip) {
     for (size_t i = 0; i < log.size(); ++i) {
         if (log[i].pass != READY) continue;
         if (log[i].kind == LogKind::image && log[i].handle == asset.sutezi150[1]) icon = i;
-        if (log[i].kind == LogKind::box && log[i].x == 380 + 34 && lock == 0) lock = i;
+        if (log[i].kind == LogKind::box && log[i].x == 380 + 58 && lock == 0) lock = i;
     }
     EXPECT_GT(lock, icon);
-    EXPECT_EQ(headless_pixel(380 + 45, 60 + 36), 0xFFFFC62Eu); // the padlock's gold body
+    EXPECT_EQ(headless_pixel(380 + 69, 60 + 36), 0xFFFFC62Eu); // the padlock's gold body
+    // Right of the icon's "STAGE" and area name (x 12 to 52 of the icon): no box of
+    // the padlock reaches into them.
+    for (const LogEntry &e : headless_log_of(LogKind::box))
+        if (e.pass == READY && e.x >= 380 && e.x < 480) EXPECT_GE(e.x, 380 + 56);
+}
+
+// The ball stock is in sight on the stage select, centred stage or not.
+TEST(ScreensStageSelect, TheBallStockIsShown) {
+    ScriptedGame game;
+    go_to_stage_select(game);
+    game.at(READY - 1, [] { progress.ball_stock = 23; });
+    game.hold(KEY_UP, READY, READY); // sliding: the centred stage's texts are gone
+    game.run(READY + 1);
+    std::vector<std::string> texts;
+    for (const LogEntry &e : headless_log_of(LogKind::text))
+        if (e.pass == READY + 1) texts.push_back(e.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "残りの玉の数 23個"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "総合ベスト 0"), texts.end());
 }
