@@ -36,6 +36,17 @@ bool pressed_on(const Target &t) {
            loop.mouse_y <= t.y2;
 }
 
+// Whether the player lets `dropper` throw away a painting that may not be saved.
+bool painting_may_go(PaintingDropper dropper, const char *question, const char *caption) {
+    if (asked_for != dropper) {
+        asked_for = dropper;
+        painting_answer = PAINTING_NOT_ASKED;
+    }
+    if (painting_answer == PAINTING_NOT_ASKED && editor_painting_unsaved())
+        painting_answer = player_says_yes(question, caption) ? PAINTING_MAY_GO : PAINTING_KEPT;
+    return painting_answer != PAINTING_KEPT;
+}
+
 void pick_palette_piece() {
     for (int code = 0; code < PALETTE_CODES - 1; ++code) {
         int x = 450 + 25 * (code % 7), y = 25 + 25 * (code / 7);
@@ -102,17 +113,6 @@ void nudge(int32_t &value, int delta) {
 void clear_grid() {
     for (int32_t &cell : stages.editor.editor_grid)
         cell = -1;
-}
-
-// Whether the player lets `dropper` throw away a painting that may not be saved.
-bool painting_may_go(PaintingDropper dropper, const char *question, const char *caption) {
-    if (asked_for != dropper) {
-        asked_for = dropper;
-        painting_answer = PAINTING_NOT_ASKED;
-    }
-    if (painting_answer == PAINTING_NOT_ASKED && editor_painting_unsaved())
-        painting_answer = player_says_yes(question, caption) ? PAINTING_MAY_GO : PAINTING_KEPT;
-    return painting_answer != PAINTING_KEPT;
 }
 
 void clear_grid_when_sure() {

@@ -69,6 +69,12 @@ int run_as_unprivileged_user(const GameFolder &folder, const std::function<int()
 struct ProgressTest : testing::Test {
     GameFolder folder;
     std::filesystem::path save() const { return folder.data() / "save.pack"; }
+    // A fresh game in an emptied data folder, for the next case of a table.
+    void next_case() {
+        fresh_game();
+        for (const auto &entry : std::filesystem::directory_iterator(folder.data()))
+            if (entry.path().filename() != "protect") std::filesystem::remove_all(entry.path());
+    }
     void SetUp() override { fresh_game(); }
 };
 
@@ -159,7 +165,7 @@ TEST_F(ProgressTest, ARecordTheGameCouldNotHaveWrittenIsKeptAndReplaced) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        fresh_game();
+        next_case();
         write_bytes(save(), c.bytes);
         EXPECT_EQ(start_and_close(), 0);
         EXPECT_EQ(boxes(), (std::vector<std::string>{kept_as("save.pack.damaged"), RESET_BOX}));
@@ -196,7 +202,7 @@ TEST_F(ProgressTest, TheDamagedSaveIsKeptUnderAFreeNameWhateverStandsAtTheFirst)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        fresh_game();
+        next_case();
         const fs::path first = folder.data() / "save.pack.damaged";
         c.plant(first);
         const auto planted = fs::symlink_status(first).type();
@@ -254,9 +260,14 @@ TEST_F(ProgressTest, KeepingACopyOfAFileCopiesItsBytesAndReplacesTheOldCopy) {
 }
 
 TEST_F(ProgressTest, ASaveFileIsReadBackExactlyAndWrittenBackUnchanged) {
-    std::vector<int32_t> words(103);
-    for (int i = 0; i < 103; ++i)
-        words[i] = i * 7919 - 300000; // reserved included
+    std::vector<int32_t> words(103, 0);
+    words[0] = 7;              // stock
+    words[1] = -300000;        // reserved: kept whatever it holds
+    words[2] = 50 * 7919 + 11; // best
+    for (int k = 0; k < 50; ++k) {
+        words[size_t(3 + k)] = k * 7919;
+        words[size_t(53 + k)] = k % 3 == 0 ? 1 : 0;
+    }
     write_bytes(save(), words_to_bytes(words));
     start_and_close();
     EXPECT_TRUE(boxes().empty());

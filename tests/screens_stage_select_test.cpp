@@ -45,13 +45,14 @@ TEST(ScreensStageSelect, EntryFromTheTitleShowsStageOneWithItsTexts) {
     game.run(SELECT_ENTERED_PASS + 1);
     const int pass = SELECT_ENTERED_PASS + 1;
     EXPECT_EQ(entries(LogKind::music_play, asset.fil_mid).size(), 1u);
-    EXPECT_EQ(texts_in(pass), (std::vector<std::string>{"ハイスコア 0", "総合ベスト 0",
-                                                        "このステージは解放されています"}));
+    EXPECT_EQ(texts_in(pass),
+              (std::vector<std::string>{"ハイスコア 0", "総合ベスト 0",
+                                        "このステージは解放されています", "残りの玉の数 15個"}));
     for (const LogEntry &e : headless_log_of(LogKind::text)) {
         if (e.pass != pass) continue;
         EXPECT_EQ(e.x, 180);
-        ColorValue want = e.text == "このステージは解放されています" ? make_color(255, 255, 255)
-                                                                     : make_color(255, 0, 0);
+        bool white = e.text == "このステージは解放されています" || e.text == "残りの玉の数 15個";
+        ColorValue want = white ? make_color(255, 255, 255) : make_color(255, 0, 0);
         EXPECT_EQ(e.colour, want) << e.text;
     }
     // The 50 icons from x 270 on, 110 apart, then the frame and four targets.
@@ -89,9 +90,13 @@ TEST(ScreensStageSelect, LockedStageTextsShowItsScoresAndLock) {
         menu.stage_scroll = centred_scroll_of(2);
     });
     game.run(READY);
-    EXPECT_EQ(texts_in(READY), (std::vector<std::string>{"ハイスコア 321", "総合ベスト 4567",
-                                                         "このステージは解放されていません"}));
-    EXPECT_EQ(headless_log_of(LogKind::text).back().colour, make_color(255, 0, 0));
+    EXPECT_EQ(texts_in(READY),
+              (std::vector<std::string>{"ハイスコア 321", "総合ベスト 4567",
+                                        "このステージは解放されていません", "残りの玉の数 15個"}));
+    for (const LogEntry &e : headless_log_of(LogKind::text))
+        if (e.text == "このステージは解放されていません") {
+            EXPECT_EQ(e.colour, make_color(255, 0, 0));
+        }
 }
 
 TEST(ScreensStageSelect, HeldUpSlidesTenPixelsAPassAndGlidesToTheNextStage) {
@@ -128,7 +133,10 @@ TEST(ScreensStageSelect, OnePassTapMovesExactlyOneStageAndTextsWaitForIt) {
         game.run(READY + 40);
         EXPECT_EQ(menu.stage_scroll, centred_scroll_of(c.end_stage));
         // Texts in the pass that began aligned, none while sliding, back once aligned.
-        std::vector<int> text_passes = passes_of(headless_log_of(LogKind::text));
+        std::vector<LogEntry> stage_texts;
+        for (const LogEntry &e : headless_log_of(LogKind::text))
+            if (e.text.rfind("残りの玉の数", 0) != 0) stage_texts.push_back(e); // always shown
+        std::vector<int> text_passes = passes_of(stage_texts);
         EXPECT_TRUE(std::count(text_passes.begin(), text_passes.end(), READY));
         for (int p = READY + 1; p <= READY + 21; ++p)
             EXPECT_EQ(int(std::count(text_passes.begin(), text_passes.end(), p)),
@@ -152,7 +160,7 @@ TEST(ScreensStageSelect, StripStopsAtStagesOneAndFifty) {
     EXPECT_EQ(menu.stage_scroll, STRIP_LAST);
     // Stage 50 under the frame, with its texts.
     EXPECT_EQ(draws_of(asset.sutezi150[49]).back().x, 270);
-    EXPECT_EQ(texts_in(READY + 600).size(), 3u);
+    EXPECT_EQ(texts_in(READY + 600).size(), 4u); // and the ball stock
 }
 
 // Brings the paddle under x with the mouse, then fires.
@@ -466,10 +474,10 @@ TEST(ScreensStageSelect, MissingUserStageTellsHowToMakeOneAndTheSelectGoesOn) {
 
     const int hit = TEST_PLAY_START;
     auto boxes = headless_log_of(LogKind::message_box);
-    ASSERT_EQ(boxes.size(), 2u); // the first start's reset, and this one
-    EXPECT_EQ(boxes[1].text, "テストプレイ\nユーザーステージがありません。"
+    ASSERT_EQ(boxes.size(), 1u); // a first start shows none of its own
+    EXPECT_EQ(boxes[0].text, "テストプレイ\nユーザーステージがありません。"
                              "ステージエディタで作ってセーブしてください。");
-    EXPECT_EQ(boxes[1].pass, hit);
+    EXPECT_EQ(boxes[0].pass, hit);
     for (int p = hit; p < READY + 150 + 79; ++p) {
         ASSERT_EQ(seen[p].screen, SCREEN_STAGE_SELECT) << p;
         ASSERT_EQ(seen[p].fade, 255) << p;
@@ -522,7 +530,9 @@ TEST(ScreensStageSelect, LockedStagesShowALockOnTheStrip) {
     // Right of the icon's "STAGE" and area name (x 12 to 52 of the icon): no box of
     // the padlock reaches into them.
     for (const LogEntry &e : headless_log_of(LogKind::box))
-        if (e.pass == READY && e.x >= 380 && e.x < 480) EXPECT_GE(e.x, 380 + 56);
+        if (e.pass == READY && e.x >= 380 && e.x < 480) {
+            EXPECT_GE(e.x, 380 + 56);
+        }
 }
 
 // The ball stock is in sight on the stage select, centred stage or not.
