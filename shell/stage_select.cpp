@@ -51,7 +51,7 @@ void draw_centred_stage_texts() {
 
 // The balls the player carries into the next stage, always in sight here.
 void draw_ball_stock() {
-    draw_text_format(180, 170, make_color(255, 255, 255), "残りの玉の数 %d個", progress.ball_stock);
+    draw_text_format(180, 164, make_color(255, 255, 255), "残りの玉の数 %d個", progress.ball_stock);
 }
 
 // A padlock on a dark plate over the number of a stage not yet unlocked, so the
