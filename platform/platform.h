@@ -21,10 +21,13 @@ using ColorValue = int;
 
 // ---- Life cycle and window -------------------------------------------------
 // Called once by start-up, in this order, before anything else.
-int set_window_mode(int windowed);       // 1 = windowed (the only mode we have)
-int set_log_file_enabled(int enabled);   // the kit keeps no log file either way
-int set_window_icon(int resource_id);    // 101 = the game's own icon
-int kit_init();                          // -1: no window, or another copy is running
+int set_window_mode(int windowed);     // 1 = windowed (the only mode we have)
+int set_log_file_enabled(int enabled); // the kit keeps no log file either way
+int set_window_icon(int resource_id);  // 101 = the game's own icon
+int kit_init();                        // -1: no window, or another copy is running
+// After kit_init answered -1: whether that was because another copy of the game
+// is already running (its lock is held), not a missing window.
+bool kit_another_copy_running();
 int set_draw_target(int target);         // -2 = the back buffer
 int set_font_thickness(int thickness);   // 9 = heavy, the game's only face
 int set_window_title(const char *title); // UTF-8

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -29,6 +30,27 @@ bool write_all(int fd, const void *data, size_t size) {
     return true;
 }
 
+int open_new_file(const std::string &name) {
+    return open(name.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+}
+
+// The temporary file beside `path`, created anew. One fixed name: a write cut
+// short (the game killed, the machine off) leaves at most this one file, which the
+// next write replaces. A stale file, pipe or link there is removed, never opened;
+// a stale empty folder too. Only when something stays there that is not ours to
+// remove (a folder with files in it) does a numbered name stand in, so the save
+// still goes through.
+int create_temporary(const std::string &path, std::string &temp) {
+    for (int n = 1; n <= 9; ++n) {
+        temp = path + ".tmp" + (n == 1 ? "" : std::to_string(n));
+        if (unlink(temp.c_str()) != 0 && (errno == EISDIR || errno == EPERM)) rmdir(temp.c_str());
+        int fd = open_new_file(temp);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 } // namespace
 
 bool writable_as_file(const std::string &path) {
@@ -42,13 +64,8 @@ bool writable_as_file(const std::string &path) {
 
 bool write_file_safely(const std::string &path, const void *data, size_t size, bool durable) {
     if (path.empty() || (!data && size > 0) || !writable_as_file(path)) return false;
-    // One fixed temporary name: a write cut short (the game killed, the machine
-    // off) leaves at most this one file, which the next write replaces.
-    std::string temp = path + ".tmp";
-    unlink(temp.c_str()); // a stale file, pipe or link: removed, never opened
-    int fd =
-        open(temp.c_str(),
-             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    std::string temp;
+    int fd = create_temporary(path, temp);
     if (fd < 0) return false;
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && write_all(fd, data, size);

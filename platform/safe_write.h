@@ -10,8 +10,9 @@
 #include <vector>
 
 // Writes `size` bytes as the whole new content of `path`: into "<path>.tmp" (a
-// stale one removed first, the new one created exclusively, without following a
-// link and without waiting on anything), then renamed over `path`. A target that
+// stale one removed first, an empty folder too, the new one created exclusively,
+// without following a link and without waiting on anything; "<path>.tmp2" and on
+// when a folder with files in it stands there), then renamed over `path`. A target that
 // exists and is not a regular file is left alone and the write fails. `durable`
 // also waits for the disk (the player's save; not for a replay flushed every few
 // seconds). Answers false on any failure, leaving `path` as it was.

@@ -3,10 +3,12 @@
 // nothing of the game's rules.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/replay.h"
 #include "shell/game.h"
+#include "shell/game_folder.h"
 #include "shell/options.h"
 
 namespace {
@@ -30,8 +32,16 @@ int main(int argc, char **argv) {
     DisplayChoice remembered;
     read_display_config(display_config_path(), remembered);
     set_display_choice(remembered);
+    // The data folder first: started from elsewhere, the game moves beside its
+    // executable, and a relative FILE still names what the player typed.
+    std::vector<std::string> args(argv, argv + argc);
+    find_game_folder(args);
+    std::vector<const char *> moved_argv;
+    for (const std::string &a : args)
+        moved_argv.push_back(a.c_str());
     int exit_code = 0;
-    if (!read_options(argc, argv, game_options, game_option_count, &exit_code, stdout, stderr))
+    if (!read_options(argc, moved_argv.data(), game_options, game_option_count, &exit_code, stdout,
+                      stderr))
         return exit_code;
     if (display_scale_asked()) write_display_config(display_config_path(), display_choice());
     int code = game_main();

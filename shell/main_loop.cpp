@@ -1,5 +1,7 @@
 // Start-up and the main loop: one pass per displayed frame until Escape, the
 // window closing, or a damaged data file ends the program.
+#include <cstdio>
+
 #include "assets/asset_file.h"
 #include "platform/platform.h"
 #include "platform/replay.h"
@@ -31,6 +33,13 @@ constexpr int WINDOW_CLOSED = 1;
 // key has come up.
 bool escape_spent = false;
 
+// A second start while the game runs: said on stderr and in a box, so a second
+// click on the menu entry does not just do nothing.
+void tell_already_running() {
+    std::fprintf(stderr, "zoruteka: ゾルテカはすでに起動しています (another copy is running)\n");
+    show_message_box("ゾルテカはすでに起動しています。", "ゾルテカ", BOX_INFORMATION);
+}
+
 // Brings the platform up; false when the game cannot run (no window, or another
 // copy already running).
 bool start_platform() {
@@ -49,6 +58,7 @@ void start_game() {
     run.hud_colour = make_color(255, 0, 0);
     load_assets();
     load_progress();
+    forget_saved_user_grid();
     for (int &cell : stages.editor.editor_grid)
         cell = -1;
     loop.screen_state = SCREEN_OPENING;
@@ -165,7 +175,10 @@ void show_save_failed() {
 int game_main() {
     static_assert(GAME_STATE_PARTS == 10, "a replay checks ten parts of the state");
     replay_set_state_source(replay_state_hashes, game_state_part_name);
-    if (!start_platform()) return EXIT_PLATFORM_FAILED;
+    if (!start_platform()) {
+        if (kit_another_copy_running()) tell_already_running();
+        return EXIT_PLATFORM_FAILED;
+    }
     try {
         start_game();
         while (run_pass()) {

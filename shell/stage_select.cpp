@@ -16,6 +16,8 @@ namespace {
 
 constexpr int STRIP_Y = 60;
 constexpr int SCROLL_STEP = 5;
+// Where the padlock's plate begins on a locked stage's icon.
+constexpr int LOCK_MARK_LEFT = 58;
 
 constexpr TargetArea FRAME = {261, 370, 60, 100};
 constexpr TargetArea BACK = {71, 180, 250, 290};
@@ -47,11 +49,18 @@ void draw_centred_stage_texts() {
     }
 }
 
-// A padlock on a dark plate over the icon of a stage not yet unlocked, so the strip
-// itself shows which stages can be started.
+// The balls the player carries into the next stage, always in sight here.
+void draw_ball_stock() {
+    draw_text_format(180, 164, make_color(255, 255, 255), "残りの玉の数 %d個", progress.ball_stock);
+}
+
+// A padlock on a dark plate over the number of a stage not yet unlocked, so the
+// strip itself shows which stages can be started. It sits right of the icon's
+// "STAGE" and area name (x 12 to 52 of the icon), which stay readable.
 void draw_lock_mark(int x, int y) {
     const ColorValue plate = make_color(10, 13, 36);
     const ColorValue gold = make_color(255, 198, 46);
+    x += LOCK_MARK_LEFT - 34; // the mark is drawn as if its plate began at x + 34
     draw_box(x + 34, y + 7, x + 66, y + 44, plate, 1);
     draw_box(x + 34, y + 7, x + 66, y + 44, gold, 0);
     draw_box(x + 43, y + 12, x + 57, y + 26, gold, 0); // the shackle, two pixels thick
@@ -150,6 +159,7 @@ void stage_select_frame() {
     set_blend_mode(1, loop.fade_level);
     draw_image(0, 0, asset.haikei03, 0);
     draw_centred_stage_texts();
+    draw_ball_stock();
     fire_menu_shot();
     fly_menu_shot();
     draw_menu_paddle();

@@ -20,14 +20,31 @@ struct Target {
 };
 
 bool button_held = false; // the left button, read once at the start of the frame
-// Clear's question, once per press of the button: what the player answered holds
-// until the button comes up (a yes goes on clearing on every held frame).
-enum ClearQuestion { CLEAR_NOT_ASKED, CLEAR_AGREED, CLEAR_REFUSED };
-ClearQuestion clear_question = CLEAR_NOT_ASKED;
+
+// The buttons that throw the painting away, each asked about first when the grid
+// holds blocks su01.pack does not.
+enum PaintingDropper { DROPPER_NONE, DROPPER_CLEAR, DROPPER_LOAD, DROPPER_BACK };
+// The question is asked once per press of the button: what the player answered
+// holds until the button comes up or moves to another of these buttons (a yes on
+// Clear goes on clearing on every held frame).
+enum PaintingAnswer { PAINTING_NOT_ASKED, PAINTING_MAY_GO, PAINTING_KEPT };
+PaintingDropper asked_for = DROPPER_NONE;
+PaintingAnswer painting_answer = PAINTING_NOT_ASKED;
 
 bool pressed_on(const Target &t) {
     return button_held && loop.mouse_x >= t.x1 && loop.mouse_x <= t.x2 && loop.mouse_y >= t.y1 &&
            loop.mouse_y <= t.y2;
+}
+
+// Whether the player lets `dropper` throw away a painting that may not be saved.
+bool painting_may_go(PaintingDropper dropper, const char *question, const char *caption) {
+    if (asked_for != dropper) {
+        asked_for = dropper;
+        painting_answer = PAINTING_NOT_ASKED;
+    }
+    if (painting_answer == PAINTING_NOT_ASKED && editor_painting_unsaved())
+        painting_answer = player_says_yes(question, caption) ? PAINTING_MAY_GO : PAINTING_KEPT;
+    return painting_answer != PAINTING_KEPT;
 }
 
 void pick_palette_piece() {
@@ -77,6 +94,11 @@ void paint_grid() {
 
 void back_to_stage_select() {
     if (!pressed_on({50, 224, 0, 25})) return;
+    if (!painting_may_go(DROPPER_BACK,
+                         "セーブしていないブロックがあります。"
+                         "ステージセレクトに戻ると消えます。戻りますか？",
+                         "戻る"))
+        return;
     loop.fade_level = 0;
     loop.screen_state = SCREEN_STAGE_SELECT;
     loop.music_started = 0;
@@ -93,28 +115,18 @@ void clear_grid() {
         cell = -1;
 }
 
-// Whether Clear would throw away a block that Load could not bring back.
-bool grid_holds_unsaved_blocks() {
-    int32_t saved[GRID_CELLS];
-    bool have_saved = read_saved_user_grid(saved);
-    for (int i = 0; i < GRID_CELLS; ++i) {
-        int32_t cell = stages.editor.editor_grid[i];
-        if (cell != -1 && (!have_saved || saved[i] != cell)) return true;
-    }
-    return false;
-}
-
-// Clear empties a painting that may not be saved: asked first when it would.
 void clear_grid_when_sure() {
-    if (clear_question == CLEAR_NOT_ASKED && grid_holds_unsaved_blocks())
-        clear_question =
-            player_says_yes("セーブしていないブロックがあります。すべて消しますか？", "クリア")
-                ? CLEAR_AGREED
-                : CLEAR_REFUSED;
-    if (clear_question != CLEAR_REFUSED) clear_grid();
+    if (painting_may_go(DROPPER_CLEAR, "セーブしていないブロックがあります。すべて消しますか？",
+                        "クリア"))
+        clear_grid();
 }
 
 void load_into_editor() {
+    if (!painting_may_go(DROPPER_LOAD,
+                         "セーブしていないブロックがあります。"
+                         "ステージを読み込むと消えます。読み込みますか？",
+                         "ロード"))
+        return;
     load_user_stage(); // a missing file leaves the buffer's last grid
     std::memcpy(stages.editor.editor_grid, stages.user_stage_buffer.grid,
                 sizeof stages.editor.editor_grid);
@@ -167,11 +179,33 @@ void hold_settings_in_range() {
     if (user.speed >= EDITOR_SPEED_MAX) user.speed = EDITOR_SPEED_MAX;
 }
 
+// The first time the editor is shown (the speed is still 0: no editor frame and no
+// test play yet), it starts from the saved stage's speed and paddle width, so a
+// stage painted now is not played with a paddle of width 0.
+void take_settings_of_saved_stage() {
+    if (stages.user_stage_buffer.speed == 0 && user_stage_saved()) load_user_stage();
+}
+
 } // namespace
+
+bool editor_painting_unsaved() {
+    int32_t saved[GRID_CELLS];
+    bool have_saved = read_saved_user_grid(saved);
+    for (int i = 0; i < GRID_CELLS; ++i) {
+        int32_t cell = stages.editor.editor_grid[i];
+        if (cell != -1 && (!have_saved || saved[i] != cell)) return true;
+    }
+    return false;
+}
+
+bool save_painting_before_quitting() {
+    return write_user_stage();
+}
 
 void editor_frame() {
     button_held = (get_mouse_buttons() & 1) != 0;
-    if (!button_held) clear_question = CLEAR_NOT_ASKED;
+    if (!button_held) asked_for = DROPPER_NONE;
+    take_settings_of_saved_stage();
 
     set_blend_mode(1, loop.fade_level);
     draw_editor_backdrop();

@@ -17,6 +17,17 @@ int clamp(int value, int low, int high) {
     return value < low ? low : value > high ? high : value;
 }
 
+// What su01.pack holds as far as this run knows: the grid last written to it or
+// read from it by read_saved_user_grid. The editor's questions compare with it
+// instead of reading the file again.
+int32_t known_saved_grid[GRID_CELLS];
+bool saved_grid_known = false;
+
+void remember_saved_grid(const int32_t *grid) {
+    std::memcpy(known_saved_grid, grid, sizeof known_saved_grid);
+    saved_grid_known = true;
+}
+
 [[noreturn]] void damaged_data() {
     show_fatal_data_error();
     end_program(1);
@@ -49,7 +60,19 @@ bool load_user_stage() {
     return true;
 }
 
+bool user_stage_saved() {
+    return game_file_exists(USER_STAGE_FILE);
+}
+
+void forget_saved_user_grid() {
+    saved_grid_known = false;
+}
+
 bool read_saved_user_grid(int32_t *grid) {
+    if (saved_grid_known) {
+        std::memcpy(grid, known_saved_grid, sizeof known_saved_grid);
+        return true;
+    }
     FILE *file = open_game_file(USER_STAGE_FILE, "rb");
     if (!file) return false;
     UserStageFile saved;
@@ -59,15 +82,24 @@ bool read_saved_user_grid(int32_t *grid) {
     (void)read;
     std::fclose(file);
     std::memcpy(grid, saved.grid, sizeof saved.grid);
+    remember_saved_grid(saved.grid);
+    return true;
+}
+
+bool write_user_stage() {
+    stages.editor.valid_marker = 1;
+    std::memcpy(stages.user_stage_buffer.grid, stages.editor.editor_grid,
+                sizeof stages.user_stage_buffer.grid);
+    saved_grid_known = false; // a write that fails may have left either grid
+    if (!write_game_file(USER_STAGE_FILE, &stages.user_stage_buffer,
+                         sizeof stages.user_stage_buffer))
+        return false;
+    remember_saved_grid(stages.user_stage_buffer.grid);
     return true;
 }
 
 void save_user_stage() {
-    stages.editor.valid_marker = 1;
-    std::memcpy(stages.user_stage_buffer.grid, stages.editor.editor_grid,
-                sizeof stages.user_stage_buffer.grid);
-    if (!write_game_file(USER_STAGE_FILE, &stages.user_stage_buffer,
-                         sizeof stages.user_stage_buffer)) {
+    if (!write_user_stage()) {
         show_save_failed();
         return;
     }

@@ -8,9 +8,16 @@
 void load_stage_file(const char *path);
 // Reads su01.pack into user_stage_buffer; answers whether the file could be opened.
 bool load_user_stage();
-// The grid su01.pack holds now, into `grid` (cells the file is too short for -1),
-// leaving the stage records alone; false when there is no file to read.
+// Whether anything stands at su01.pack (nothing is read).
+bool user_stage_saved();
+// The grid su01.pack holds, into `grid` (cells the file is too short for -1),
+// leaving the stage records alone; false when there is no file to read. Read once:
+// after that (and after a write) the grid this run knows the file holds.
 bool read_saved_user_grid(int32_t *grid);
+// Start-up: nothing is known yet of what su01.pack holds.
+void forget_saved_user_grid();
 // The editor's Save: marks the editor record valid, stores its grid in the user
-// stage and writes su01.pack.
+// stage and writes su01.pack, then says how that went.
 void save_user_stage();
+// The same without a word; answers whether su01.pack was written.
+bool write_user_stage();

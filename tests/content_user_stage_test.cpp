@@ -129,5 +129,5 @@ TEST(ContentUserStage, NewPlayersEnterZZStartsTestPlayOfTheStarter) {
         ASSERT_EQ(stages.user_stage_buffer.grid[i], stage.grid[i]) << "cell " << i;
     EXPECT_EQ(run.run_speed, 2);
     EXPECT_EQ(run.run_half_width, 50);
-    EXPECT_EQ(message_boxes().size(), 1u) << "only the first start's reset box";
+    EXPECT_TRUE(message_boxes().empty()) << "a first start shows no box";
 }

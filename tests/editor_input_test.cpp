@@ -115,7 +115,10 @@ TEST_F(EditorTest, BlocksPaintedOnTheBorderVanishInTheSameFrame) {
 TEST_F(EditorTest, BackReturnsToTheStageSelectWithMusicAndFadeToStartAgain) {
     for (MouseStep back : {press(50, 0), press(224, 25), press(137, 12)}) {
         int speed_text_in_first_pass = 0;
-        run({back, rest()}, {}, [&](int pass) {
+        // (224, 25) also lies on grid cell (8, 1): the erase tool keeps that press
+        // from painting a block there, which Back would first ask about.
+        auto erase = [] { editor_state.editor_tool = EDITOR_TOOL_ERASE; };
+        run({back, rest()}, erase, [&](int pass) {
             if (pass != 1) return;
             EXPECT_EQ(loop.screen_state, SCREEN_STAGE_SELECT);
             EXPECT_EQ(loop.music_started, 0);
@@ -155,6 +158,8 @@ TEST_F(EditorTest, WhereCommandButtonsTouchTheEarlierOneWins) {
         {press(600, 451), false, false, 19}, // half-width down below Load
     };
     for (const Case &c : cases) {
+        // The painting is not saved: Load asks first, and is told yes.
+        if (c.loaded) headless_queue_choices({0});
         run({c.mouse},
             [] {
                 editor_cell(3, 3) = 7;

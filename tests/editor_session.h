@@ -16,6 +16,8 @@
 struct MouseStep {
     int x = 700, y = 700; // off the window: over no target
     bool held = false;
+    int key = -1; // a key down in this pass (KEY_ESCAPE...), -1 none
+    bool close_window = false;
 };
 
 inline MouseStep press(int x, int y) {
@@ -66,14 +68,19 @@ struct EditorTest : testing::Test {
             } else if (after) {
                 after(pass - 1);
             }
+            // Past the steps the run is ended as from outside: nothing is asked.
             if (size_t(pass) > steps.size()) {
-                in.close_window = true;
+                in.end_program = true;
                 return;
             }
             const MouseStep &step = steps[size_t(pass) - 1];
             in.mouse_x = step.x;
             in.mouse_y = step.y;
             in.mouse_buttons = step.held ? 1 : 0;
+            for (uint8_t &key : in.keys)
+                key = 0;
+            if (step.key >= 0) in.keys[step.key] = 1;
+            in.close_window = step.close_window;
         });
         return game_main();
     }

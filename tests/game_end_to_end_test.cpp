@@ -29,10 +29,8 @@ TEST(GameEndToEnd, FirstStartPlayStageOneSaveAndStartAgain) {
     });
     EXPECT_EQ(game.run(run_start + 1000), 0);
 
-    // The first start made fresh progress (a first start is no error).
+    // The first start made fresh progress without a word (a first start is no error).
     auto boxes = message_boxes();
-    ASSERT_GE(boxes.size(), 2u);
-    EXPECT_NE(boxes[0].find("データが初期化されました。"), std::string::npos);
     // Stage 1 ran, was cleared, and the stage select came back with stage 2 open.
     EXPECT_EQ(run_screen, SCREEN_STAGE_RUN);
     EXPECT_EQ(run.run_stage, 1);
@@ -43,8 +41,8 @@ TEST(GameEndToEnd, FirstStartPlayStageOneSaveAndStartAgain) {
     EXPECT_EQ(menu.stage_scroll, centred_scroll_of(1));
     EXPECT_EQ(stock_at_launch, 15);
     // The save target wrote the file.
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_NE(boxes[1].find("正常にセーブされました。"), std::string::npos);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("正常にセーブされました。"), std::string::npos);
     auto saved = bytes_to_words(read_bytes(game.folder.data() / "save.pack"));
     ASSERT_EQ(saved.size(), 103u);
     EXPECT_EQ(saved[0], progress.ball_stock);

@@ -105,6 +105,61 @@ TEST(SafeWrite, ALinkOrAPipeAtTheTemporaryNameIsNeverWrittenThrough) {
     }
 }
 
+// A folder left at the temporary name does not stop every later save: an empty
+// one is cleared like a stale file; one with files in it is left alone and written
+// around. Nothing but the target and the folder is left.
+TEST(SafeWrite, AFolderAtTheTemporaryNameIsClearedOrWrittenAround) {
+    for (const Writer &w : writers) {
+        for (bool full : {false, true}) {
+            SCOPED_TRACE(std::string(w.what) + (full ? ", folder with a file" : ", empty folder"));
+            GameFolder folder;
+            fresh_game();
+            fs::path target = target_of(w, folder);
+            fs::path temp = target.string() + ".tmp";
+            fs::create_directories(temp);
+            if (full) write_bytes(temp / "inside", keep);
+            ASSERT_TRUE(w.write(target));
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+            EXPECT_GT(fs::file_size(target), 0u);
+            EXPECT_EQ(fs::exists(temp), full);
+            if (full) {
+                EXPECT_EQ(read_bytes(temp / "inside"), keep);
+            }
+            EXPECT_FALSE(fs::exists(target.string() + ".tmp2"));
+        }
+    }
+}
+
+// The same for the player's two files through the game: the save target and the
+// editor's Save both go through.
+TEST(SafeWrite, AFolderAtATemporaryNameDoesNotStopTheGamesSaves) {
+    GameFolder folder;
+    fresh_game();
+    for (const char *name : {"save.pack.tmp", "su01.pack.tmp"})
+        fs::create_directories(folder.data() / name / "inside");
+    save_progress();
+    save_user_stage();
+    auto boxes = message_boxes();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"セーブ\n正常にセーブされました。",
+                                               "セーブ\n正常にセーブされました。"}));
+    EXPECT_EQ(fs::file_size(folder.data() / "save.pack"), 412u);
+    EXPECT_EQ(fs::file_size(folder.data() / "su01.pack"), 1452u);
+}
+
+// Display settings that cannot be written (a folder or a pipe at display.conf):
+// the window size is not remembered, and stderr says so once.
+TEST(SafeWrite, DisplaySettingsThatCannotBeWrittenAreSaidOnce) {
+    GameFolder folder;
+    fs::path conf = folder.dir / "display.conf";
+    fs::create_directories(conf / "inside");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(write_display_config(conf.string(), DisplayChoice{2, false, false}));
+    EXPECT_FALSE(write_display_config(conf.string(), DisplayChoice{3, true, false}));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "ゾルテカ: the window size cannot be remembered in " + conf.string() + "\n");
+    EXPECT_TRUE(fs::is_directory(conf / "inside"));
+}
+
 TEST(SafeWrite, ATargetThatIsNotARegularFileIsAFailedWriteAtOnce) {
     GameFolder folder;
     fs::path pipe = folder.dir / "pipe", dir = folder.dir / "dir";
@@ -246,7 +301,8 @@ TEST(ReplayBounds, CountsAreCheckedBeforeTheyAreAddedUp) {
 // the 64-bit range. Reading every pass of it must stay defined (the sanitizer
 // build stops on a signed overflow) and end, read or refused.
 TEST(ReplayBounds, HugeHandleStepsInAPassDoNotOverflow) {
-    const char *hex = "000000000000000000000111800201000002feffffffffffffffff01000001000000000000000000";
+    const char *hex =
+        "000000000000000000000111800201000002feffffffffffffffff01000001000000000000000000";
     std::vector<uint8_t> body;
     for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
         body.push_back(uint8_t(std::stoi(std::string(hex + i, 2), nullptr, 16)));

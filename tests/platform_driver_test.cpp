@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <optional>
 
 #include "platform/boxes/box_locale.h"
+#include "tests/lock_holder.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -154,20 +154,18 @@ TEST_F(PlatformDriver, CursorVisibilityIsKept) {
 
 TEST_F(PlatformDriver, SecondCopyIsRefusedWhileTheLockIsHeld) {
     headless_use_instance_lock(true);
-    // Another copy: the same lock file through a file description of its own.
-    int other = open(instance_lock_path().c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    // Another copy: another process holding the same lock file.
+    pid_t other = lock_holder::hold_elsewhere(instance_lock_path());
+    ASSERT_GT(other, 0);
     EXPECT_EQ(kit_init(), -1);
-    close(other); // that copy ends (or crashes): its lock goes with it
+    EXPECT_TRUE(kit_another_copy_running());
+    lock_holder::end(other); // that copy ends (or crashes): its lock goes with it
     EXPECT_EQ(kit_init(), 0);
-    // Now we hold it, and the other copy is the one refused.
-    int third = open(instance_lock_path().c_str(), O_RDWR);
-    ASSERT_GE(third, 0);
-    EXPECT_NE(flock(third, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(kit_another_copy_running());
+    // Now we hold it, and another copy is the one refused.
+    EXPECT_FALSE(lock_holder::free_for_another_process(instance_lock_path()));
     kit_end();
-    EXPECT_EQ(flock(third, LOCK_EX | LOCK_NB), 0);
-    close(third);
+    EXPECT_TRUE(lock_holder::free_for_another_process(instance_lock_path()));
 }
 
 // Environment variables changed for one test and put back after it.
@@ -252,11 +250,8 @@ TEST_F(PlatformDriver, TheLockLivesWhereOnlyThePlayerCanWrite) {
     environment.set("XDG_CACHE_HOME", cache);
     headless_use_instance_lock(true);
     ASSERT_EQ(kit_init(), 0);
-    int other = open(instance_lock_path().c_str(), O_RDWR);
-    ASSERT_GE(other, 0);
     EXPECT_TRUE(instance_lock_path().rfind(cache + "/", 0) == 0);
-    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
-    close(other);
+    EXPECT_FALSE(lock_holder::free_for_another_process(instance_lock_path()));
     kit_end();
 }
 

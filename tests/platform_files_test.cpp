@@ -160,9 +160,14 @@ TEST(PlatformFiles, GameTakesPipesAndFoldersForMissingFiles) {
         EXPECT_EQ(game_main(), 0);
         auto boxes = headless_log_of(LogKind::message_box);
         ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(
-            boxes[0].text,
-            "エラー\nセーブデータが不正か、セーブデータが存在しません。データを初期化します。");
+        EXPECT_EQ(boxes[0].text.rfind("エラー\nセーブデータが不正か、セーブデータが存在しません。"
+                                      "データを初期化します。",
+                                      0),
+                  0u)
+            << boxes[0].text;
+        // Left where it is: a pipe or a folder is never moved or written over.
+        EXPECT_TRUE(pipe ? fs::is_fifo(folder.data() / "save.pack")
+                         : fs::is_directory(folder.data() / "save.pack"));
         EXPECT_EQ(progress.ball_stock, 15);
         EXPECT_EQ(progress.unlocked[0], 1);
         EXPECT_FALSE(load_user_stage());

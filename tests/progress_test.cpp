@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
 #include <functional>
 
 #include "shell/progress.h"
@@ -65,14 +69,21 @@ int run_as_unprivileged_user(const GameFolder &folder, const std::function<int()
 struct ProgressTest : testing::Test {
     GameFolder folder;
     std::filesystem::path save() const { return folder.data() / "save.pack"; }
+    // A fresh game in an emptied data folder, for the next case of a table.
+    void next_case() {
+        fresh_game();
+        for (const auto &entry : std::filesystem::directory_iterator(folder.data()))
+            if (entry.path().filename() != "protect") std::filesystem::remove_all(entry.path());
+    }
     void SetUp() override { fresh_game(); }
 };
 
-// A first start is not an error: no "エラー" box, only the fresh record and its box.
-TEST_F(ProgressTest, FirstStartWithoutASaveFileMakesTheFreshRecordWithoutAnError) {
+// A first start is not an error, and not news: no box at all, only the fresh
+// record, written.
+TEST_F(ProgressTest, FirstStartWithoutASaveFileMakesTheFreshRecordWithoutABox) {
     EXPECT_EQ(start_and_close(), 0);
-    EXPECT_EQ(boxes(), (std::vector<std::string>{"初期化\nデータが初期化されました。"}));
-    EXPECT_EQ(headless_log_of(LogKind::message_box)[0].icon, BOX_INFORMATION);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(headless_log_of(LogKind::choice_box).empty());
     auto bytes = read_bytes(save());
     ASSERT_EQ(bytes.size(), 412u);
     EXPECT_EQ(bytes_to_words(bytes), fresh_progress_words());
@@ -82,26 +93,33 @@ TEST_F(ProgressTest, FirstStartWithoutASaveFileMakesTheFreshRecordWithoutAnError
     EXPECT_FALSE(progress_unsaved());
 }
 
+const char *const DAMAGED_BOX = "エラー\nセーブデータが不正か、セーブデータが存在しません。"
+                                "データを初期化します。";
+const char *const RESET_BOX = "初期化\nデータが初期化されました。";
+
+std::string kept_as(const char *name) {
+    return std::string(DAMAGED_BOX) + "元のセーブデータは " + name + " として残してあります。";
+}
+
 // A save file that is there but cannot be read: the boxes as ever, and what stood
-// there is kept aside (one copy, replaced each time) before the fresh one is written.
+// there is kept aside under a free name (an older copy kept too) before the fresh
+// one is written.
 TEST_F(ProgressTest, ASaveFileThatCannotBeReadIsKeptAsideBeforeTheReset) {
-    const std::vector<std::string> error_then_reset = {
-        "エラー\nセーブデータが不正か、セーブデータが存在しません。データを初期化します。",
-        "初期化\nデータが初期化されました。"};
     const auto damaged = folder.data() / "save.pack.damaged";
 
-    // A folder in its place is not a save: left where it is, and the fresh record
-    // cannot be written over it (the player is told).
+    // A folder in its place is not a save: left where it is, nothing written over it.
     std::filesystem::create_directories(save() / "inside");
     EXPECT_EQ(start_and_close(), 0);
-    EXPECT_EQ(boxes(),
-              (std::vector<std::string>{error_then_reset[0], "エラー\nセーブできませんでした。",
-                                        error_then_reset[1]}));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           std::string(DAMAGED_BOX) +
+                               "元のセーブデータは別の名前で残せなかったため、save.pack "
+                               "のまま残してあります。",
+                           RESET_BOX}));
     EXPECT_TRUE(std::filesystem::is_directory(save() / "inside"));
     EXPECT_FALSE(std::filesystem::exists(damaged));
     EXPECT_TRUE(progress_unsaved()); // nothing on disk holds the fresh record
 
-    // A file the game may not read: it goes aside whole, an older copy replaced,
+    // A file the game may not read: it goes aside whole, beside an older copy,
     // and the fresh record takes its place.
     fresh_game();
     std::filesystem::remove_all(save());
@@ -111,7 +129,120 @@ TEST_F(ProgressTest, ASaveFileThatCannotBeReadIsKeptAsideBeforeTheReset) {
     int code = run_as_unprivileged_user(folder, [] { return start_and_close(); });
     if (code == -2) GTEST_SKIP() << "no unprivileged user to run as";
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(read_bytes(damaged), unreadable);
+    EXPECT_EQ(read_bytes(damaged), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(read_bytes(folder.data() / "save.pack.damaged2"), unreadable);
+    EXPECT_EQ(bytes_to_words(read_bytes(save())), fresh_progress_words());
+}
+
+// Bytes the game could never have written are a damaged save: said, kept, replaced.
+TEST_F(ProgressTest, ARecordTheGameCouldNotHaveWrittenIsKeptAndReplaced) {
+    auto with = [](int word, int32_t value) {
+        auto words = fresh_progress_words();
+        words[size_t(word)] = value;
+        return words_to_bytes(words);
+    };
+    auto resized = [](size_t size) {
+        auto bytes = words_to_bytes(fresh_progress_words());
+        bytes.resize(size, 0);
+        return bytes;
+    };
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"ten random bytes", {0x9a, 0xa5, 0, 0, 0x13, 0x77, 0x42, 0xe1, 0x05, 0x80}},
+        {"empty", {}},
+        {"one byte short", resized(411)},
+        {"one byte long", resized(413)},
+        {"negative stock", with(0, -5)},
+        {"negative best", with(2, -1)},
+        {"negative stage score", with(12, -3)},
+        {"a stage score above the best", with(20, 500)},
+        {"stage 1 locked", with(53, 0)},
+        {"a flag of 2", with(60, 2)},
+        {"a flag of -1", with(102, -1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        next_case();
+        write_bytes(save(), c.bytes);
+        EXPECT_EQ(start_and_close(), 0);
+        EXPECT_EQ(boxes(), (std::vector<std::string>{kept_as("save.pack.damaged"), RESET_BOX}));
+        EXPECT_EQ(headless_log_of(LogKind::message_box)[0].icon, BOX_ERROR);
+        EXPECT_EQ(read_bytes(folder.data() / "save.pack.damaged"), c.bytes);
+        EXPECT_EQ(bytes_to_words(read_bytes(save())), fresh_progress_words());
+        EXPECT_EQ(progress.ball_stock, 15);
+        EXPECT_FALSE(progress_unsaved());
+    }
+}
+
+// Whatever stands at save.pack.damaged (a link, a dangling link, a named pipe, a
+// folder, an older copy) is left alone, and the bytes go to the next free name.
+TEST_F(ProgressTest, TheDamagedSaveIsKeptUnderAFreeNameWhateverStandsAtTheFirst) {
+    namespace fs = std::filesystem;
+    const std::vector<uint8_t> damaged = {1, 2, 3};
+    struct Case {
+        const char *name;
+        std::function<void(const fs::path &)> plant;
+    };
+    const Case cases[] = {
+        {"older copy",
+         [](const fs::path &p) {
+             write_bytes(p, {'o', 'l', 'd'});
+         }},
+        {"link to a file",
+         [](const fs::path &p) {
+             write_bytes(p.parent_path() / "elsewhere", {'e'});
+             fs::create_symlink("elsewhere", p);
+         }},
+        {"dangling link", [](const fs::path &p) { fs::create_symlink("nowhere", p); }},
+        {"named pipe", [](const fs::path &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"folder", [](const fs::path &p) { fs::create_directories(p / "inside"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        next_case();
+        const fs::path first = folder.data() / "save.pack.damaged";
+        c.plant(first);
+        const auto planted = fs::symlink_status(first).type();
+        write_bytes(save(), damaged);
+        EXPECT_EQ(start_and_close(), 0);
+        EXPECT_EQ(boxes(), (std::vector<std::string>{kept_as("save.pack.damaged2"), RESET_BOX}));
+        EXPECT_EQ(read_bytes(folder.data() / "save.pack.damaged2"), damaged);
+        EXPECT_EQ(fs::symlink_status(first).type(), planted);
+        if (planted == fs::file_type::regular) {
+            EXPECT_EQ(read_bytes(first), (std::vector<uint8_t>{'o', 'l', 'd'}));
+        }
+        EXPECT_EQ(bytes_to_words(read_bytes(save())), fresh_progress_words());
+    }
+}
+
+// With no name free, the damaged save stays in save.pack and nothing is written
+// over it: not at start-up, not by a save, until a name is free again.
+TEST_F(ProgressTest, ADamagedSaveThatCannotBeKeptStaysWhereItIsUntilItCanBe) {
+    namespace fs = std::filesystem;
+    const std::vector<uint8_t> damaged = {7, 7, 7};
+    write_bytes(save(), damaged);
+    fs::create_directories(folder.data() / "save.pack.damaged" / "x");
+    for (int n = 2; n <= 10; ++n)
+        fs::create_directories(folder.data() / ("save.pack.damaged" + std::to_string(n)) / "x");
+    EXPECT_EQ(start_and_close(), 0);
+    EXPECT_EQ(boxes().front(), std::string(DAMAGED_BOX) +
+                                   "元のセーブデータは別の名前で残せなかったため、save.pack "
+                                   "のまま残してあります。");
+    EXPECT_EQ(read_bytes(save()), damaged);
+    EXPECT_EQ(progress.ball_stock, 15); // played on with fresh progress
+
+    save_progress();
+    EXPECT_EQ(boxes().back(), "エラー\n壊れたセーブデータ save.pack を別の名前で残せないため、"
+                              "セーブできませんでした。");
+    EXPECT_EQ(read_bytes(save()), damaged);
+
+    fs::remove_all(folder.data() / "save.pack.damaged7");
+    save_progress();
+    EXPECT_EQ(boxes().back(), "セーブ\n正常にセーブされました。");
+    EXPECT_EQ(read_bytes(folder.data() / "save.pack.damaged7"), damaged);
     EXPECT_EQ(bytes_to_words(read_bytes(save())), fresh_progress_words());
 }
 
@@ -129,9 +260,14 @@ TEST_F(ProgressTest, KeepingACopyOfAFileCopiesItsBytesAndReplacesTheOldCopy) {
 }
 
 TEST_F(ProgressTest, ASaveFileIsReadBackExactlyAndWrittenBackUnchanged) {
-    std::vector<int32_t> words(103);
-    for (int i = 0; i < 103; ++i)
-        words[i] = i * 7919 - 300000; // reserved included
+    std::vector<int32_t> words(103, 0);
+    words[0] = 7;              // stock
+    words[1] = -300000;        // reserved: kept whatever it holds
+    words[2] = 50 * 7919 + 11; // best
+    for (int k = 0; k < 50; ++k) {
+        words[size_t(3 + k)] = k * 7919;
+        words[size_t(53 + k)] = k % 3 == 0 ? 1 : 0;
+    }
     write_bytes(save(), words_to_bytes(words));
     start_and_close();
     EXPECT_TRUE(boxes().empty());
@@ -145,28 +281,74 @@ TEST_F(ProgressTest, ASaveFileIsReadBackExactlyAndWrittenBackUnchanged) {
     EXPECT_EQ(boxes().back(), "セーブ\n正常にセーブされました。");
 }
 
-TEST_F(ProgressTest, FileLengthsOtherThan412Bytes) {
-    struct Case {
-        size_t words;
-        int32_t stock, best, last_unlocked;
+// Every record play can make is taken as it is, without a word: the fresh one,
+// an empty stock (saved on the way out during a run), high scores up to the best,
+// every stage open, and any reserved word.
+TEST_F(ProgressTest, EveryRecordTheGameWritesIsAccepted) {
+    auto record = [](std::function<void(std::vector<int32_t> &)> change) {
+        auto words = fresh_progress_words();
+        change(words);
+        return words;
     };
-    // Only the first 412 bytes count; a short file fills the front and leaves
-    // the rest at zero (an empty file locks even stage 1).
-    for (Case c : {Case{120, 5, 9, 102}, Case{2, 5, 0, 0}, Case{0, 0, 0, 0}}) {
-        SCOPED_TRACE(c.words);
+    struct Case {
+        const char *name;
+        std::vector<int32_t> words;
+    };
+    const Case cases[] = {
+        {"fresh", fresh_progress_words()},
+        {"empty stock", record([](auto &w) { w[0] = 0; })},
+        {"stock past any count", record([](auto &w) { w[0] = INT32_MAX; })},
+        {"scores up to the best", record([](auto &w) {
+             w[2] = INT32_MAX;
+             for (int k = 0; k < 50; ++k)
+                 w[size_t(3 + k)] = k == 7 ? INT32_MAX : k * 1000;
+         })},
+        {"best from test play alone", record([](auto &w) { w[2] = 4242; })},
+        {"every stage open", record([](auto &w) {
+             for (int k = 0; k < 50; ++k)
+                 w[size_t(53 + k)] = 1;
+         })},
+        {"any reserved word", record([](auto &w) { w[1] = -77; })},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         fresh_game();
-        std::vector<int32_t> words(c.words);
-        for (size_t i = 0; i < c.words; ++i)
-            words[i] = int32_t(i);
-        if (c.words > 0) words[0] = 5;
-        if (c.words > 2) words[2] = 9;
-        write_bytes(save(), words_to_bytes(words));
+        write_bytes(save(), words_to_bytes(c.words));
         start_and_close();
         EXPECT_TRUE(boxes().empty());
-        EXPECT_EQ(progress.ball_stock, c.stock);
-        EXPECT_EQ(progress.overall_best, c.best);
-        EXPECT_EQ(progress.unlocked[49], c.last_unlocked);
+        EXPECT_EQ(bytes_to_words(read_bytes(save())), c.words);
+        ProgressRecord loaded = progress;
+        EXPECT_EQ(bytes_to_words(std::vector<uint8_t>(reinterpret_cast<uint8_t *>(&loaded),
+                                                      reinterpret_cast<uint8_t *>(&loaded + 1))),
+                  c.words);
+        EXPECT_FALSE(progress_unsaved());
     }
+}
+
+// The saves the replay fixtures' games wrote (real play: stages cleared, test play,
+// the staff roll) are read back as they are.
+TEST_F(ProgressTest, SavesWrittenInRecordedGamesAreAccepted) {
+    const std::string prefix = "written プログラム\\save.pack ";
+    int seen = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(
+             std::filesystem::path(ZORUTEKA_SOURCE_DIR) / "tests/replays")) {
+        if (entry.path().extension() != ".expected") continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind(prefix, 0) != 0) continue;
+            std::string hex = line.substr(prefix.size());
+            std::vector<uint8_t> bytes;
+            for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                bytes.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+            SCOPED_TRACE(entry.path().filename().string());
+            ASSERT_EQ(bytes.size(), 412u);
+            ProgressRecord record;
+            std::memcpy(&record, bytes.data(), sizeof record);
+            EXPECT_TRUE(progress_record_is_sound(record));
+            ++seen;
+        }
+    }
+    EXPECT_GE(seen, 3);
 }
 
 TEST_F(ProgressTest, ResetTakesEffectInMemoryAndOnDisk) {

@@ -45,13 +45,14 @@ TEST(ScreensStageSelect, EntryFromTheTitleShowsStageOneWithItsTexts) {
     game.run(SELECT_ENTERED_PASS + 1);
     const int pass = SELECT_ENTERED_PASS + 1;
     EXPECT_EQ(entries(LogKind::music_play, asset.fil_mid).size(), 1u);
-    EXPECT_EQ(texts_in(pass), (std::vector<std::string>{"ハイスコア 0", "総合ベスト 0",
-                                                        "このステージは解放されています"}));
+    EXPECT_EQ(texts_in(pass),
+              (std::vector<std::string>{"ハイスコア 0", "総合ベスト 0",
+                                        "このステージは解放されています", "残りの玉の数 15個"}));
     for (const LogEntry &e : headless_log_of(LogKind::text)) {
         if (e.pass != pass) continue;
         EXPECT_EQ(e.x, 180);
-        ColorValue want = e.text == "このステージは解放されています" ? make_color(255, 255, 255)
-                                                                     : make_color(255, 0, 0);
+        bool white = e.text == "このステージは解放されています" || e.text == "残りの玉の数 15個";
+        ColorValue want = white ? make_color(255, 255, 255) : make_color(255, 0, 0);
         EXPECT_EQ(e.colour, want) << e.text;
     }
     // The 50 icons from x 270 on, 110 apart, then the frame and four targets.
@@ -89,9 +90,13 @@ TEST(ScreensStageSelect, LockedStageTextsShowItsScoresAndLock) {
         menu.stage_scroll = centred_scroll_of(2);
     });
     game.run(READY);
-    EXPECT_EQ(texts_in(READY), (std::vector<std::string>{"ハイスコア 321", "総合ベスト 4567",
-                                                         "このステージは解放されていません"}));
-    EXPECT_EQ(headless_log_of(LogKind::text).back().colour, make_color(255, 0, 0));
+    EXPECT_EQ(texts_in(READY),
+              (std::vector<std::string>{"ハイスコア 321", "総合ベスト 4567",
+                                        "このステージは解放されていません", "残りの玉の数 15個"}));
+    for (const LogEntry &e : headless_log_of(LogKind::text))
+        if (e.text == "このステージは解放されていません") {
+            EXPECT_EQ(e.colour, make_color(255, 0, 0));
+        }
 }
 
 TEST(ScreensStageSelect, HeldUpSlidesTenPixelsAPassAndGlidesToTheNextStage) {
@@ -128,7 +133,10 @@ TEST(ScreensStageSelect, OnePassTapMovesExactlyOneStageAndTextsWaitForIt) {
         game.run(READY + 40);
         EXPECT_EQ(menu.stage_scroll, centred_scroll_of(c.end_stage));
         // Texts in the pass that began aligned, none while sliding, back once aligned.
-        std::vector<int> text_passes = passes_of(headless_log_of(LogKind::text));
+        std::vector<LogEntry> stage_texts;
+        for (const LogEntry &e : headless_log_of(LogKind::text))
+            if (e.text.rfind("残りの玉の数", 0) != 0) stage_texts.push_back(e); // always shown
+        std::vector<int> text_passes = passes_of(stage_texts);
         EXPECT_TRUE(std::count(text_passes.begin(), text_passes.end(), READY));
         for (int p = READY + 1; p <= READY + 21; ++p)
             EXPECT_EQ(int(std::count(text_passes.begin(), text_passes.end(), p)),
@@ -152,7 +160,7 @@ TEST(ScreensStageSelect, StripStopsAtStagesOneAndFifty) {
     EXPECT_EQ(menu.stage_scroll, STRIP_LAST);
     // Stage 50 under the frame, with its texts.
     EXPECT_EQ(draws_of(asset.sutezi150[49]).back().x, 270);
-    EXPECT_EQ(texts_in(READY + 600).size(), 3u);
+    EXPECT_EQ(texts_in(READY + 600).size(), 4u); // and the ball stock
 }
 
 // Brings the paddle under x with the mouse, then fires.
@@ -466,10 +474,10 @@ TEST(ScreensStageSelect, MissingUserStageTellsHowToMakeOneAndTheSelectGoesOn) {
 
     const int hit = TEST_PLAY_START;
     auto boxes = headless_log_of(LogKind::message_box);
-    ASSERT_EQ(boxes.size(), 2u); // the first start's reset, and this one
-    EXPECT_EQ(boxes[1].text, "テストプレイ\nユーザーステージがありません。"
+    ASSERT_EQ(boxes.size(), 1u); // a first start shows none of its own
+    EXPECT_EQ(boxes[0].text, "テストプレイ\nユーザーステージがありません。"
                              "ステージエディタで作ってセーブしてください。");
-    EXPECT_EQ(boxes[1].pass, hit);
+    EXPECT_EQ(boxes[0].pass, hit);
     for (int p = hit; p < READY + 150 + 79; ++p) {
         ASSERT_EQ(seen[p].screen, SCREEN_STAGE_SELECT) << p;
         ASSERT_EQ(seen[p].fade, 255) << p;
@@ -506,7 +514,7 @@ TEST(ScreensStageSelect, LockedStagesShowALockOnTheStrip) {
     std::map<int, int> plates; // icon x -> lock plates drawn on it
     for (const LogEntry &e : headless_log_of(LogKind::box))
         if (e.pass == READY && e.transparent == 1 && e.x2 - e.x == 32 && e.y == 67)
-            ++plates[e.x - 34];
+            ++plates[e.x - 58];
     // Icons at 270 (stage 1), 380 (2), 490 (3), 600 (4); stage 5 at 710 is off screen.
     EXPECT_EQ(plates, (std::map<int, int>{{380, 1}, {600, 1}}));
     // The padlock is drawn after its icon, so it shows over it.
@@ -515,8 +523,28 @@ TEST(ScreensStageSelect, LockedStagesShowALockOnTheStrip) {
     for (size_t i = 0; i < log.size(); ++i) {
         if (log[i].pass != READY) continue;
         if (log[i].kind == LogKind::image && log[i].handle == asset.sutezi150[1]) icon = i;
-        if (log[i].kind == LogKind::box && log[i].x == 380 + 34 && lock == 0) lock = i;
+        if (log[i].kind == LogKind::box && log[i].x == 380 + 58 && lock == 0) lock = i;
     }
     EXPECT_GT(lock, icon);
-    EXPECT_EQ(headless_pixel(380 + 45, 60 + 36), 0xFFFFC62Eu); // the padlock's gold body
+    EXPECT_EQ(headless_pixel(380 + 69, 60 + 36), 0xFFFFC62Eu); // the padlock's gold body
+    // Right of the icon's "STAGE" and area name (x 12 to 52 of the icon): no box of
+    // the padlock reaches into them.
+    for (const LogEntry &e : headless_log_of(LogKind::box))
+        if (e.pass == READY && e.x >= 380 && e.x < 480) {
+            EXPECT_GE(e.x, 380 + 56);
+        }
+}
+
+// The ball stock is in sight on the stage select, centred stage or not.
+TEST(ScreensStageSelect, TheBallStockIsShown) {
+    ScriptedGame game;
+    go_to_stage_select(game);
+    game.at(READY - 1, [] { progress.ball_stock = 23; });
+    game.hold(KEY_UP, READY, READY); // sliding: the centred stage's texts are gone
+    game.run(READY + 1);
+    std::vector<std::string> texts;
+    for (const LogEntry &e : headless_log_of(LogKind::text))
+        if (e.pass == READY + 1) texts.push_back(e.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "残りの玉の数 23個"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "総合ベスト 0"), texts.end());
 }

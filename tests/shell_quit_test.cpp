@@ -2,6 +2,9 @@
 // ask first (save and quit, quit without saving, back to the game); with nothing
 // unsaved they end at once; an end from outside never asks. Driven through whole
 // passes of the real main loop in a temporary game folder.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -171,24 +174,55 @@ TEST(ShellQuit, BackToTheGameChangesNothingAndSpendsThePress) {
     EXPECT_EQ(state_at_look(Leave::close), untouched);
 }
 
-// A save on the way out that cannot be written is told, and the game goes on (the
-// player may then quit without saving, knowing it).
-TEST(ShellQuit, ASaveThatFailsOnTheWayOutKeepsTheGameRunning) {
-    ScriptedGame game;
-    set_up(game);
-    // The save's temporary file cannot be made: a folder stands in its place.
-    std::filesystem::create_directories(game.folder.data() / "save.pack.tmp" / "x");
-    game.press(KEY_ESCAPE, LEAVE_PASS);
-    game.press(KEY_ESCAPE, LEAVE_PASS + 5);
-    headless_queue_choices({QUIT_SAVING, QUIT_WITHOUT_SAVING});
-    EXPECT_EQ(game.run(LAST_PASS), 0);
-    EXPECT_EQ(headless_pass(), LEAVE_PASS + 5);
-    EXPECT_EQ(choice_boxes().size(), 2u);
-    auto boxes = headless_log_of(LogKind::message_box);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "エラー\nセーブできませんでした。");
-    EXPECT_EQ(boxes[0].pass, LEAVE_PASS);
-    EXPECT_EQ(saved_words(game), fresh_save_words());
+// A save on the way out that cannot be written (the file size limit stops it
+// half-way, as a full disk would) is no trap: the box asks again, says the save
+// failed, and leaving without saving is now the default, so Enter alone ends the
+// game; or the player goes back, or tries the save again.
+TEST(ShellQuit, ASaveThatFailsOnTheWayOutAsksAgainWithLeavingTheDefault) {
+    struct Case {
+        const char *name;
+        std::vector<int> answers;
+        int boxes;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"enter, then enter", {}, 2, true},
+        {"save, save again, then without saving",
+         {QUIT_SAVING, QUIT_SAVING, QUIT_WITHOUT_SAVING},
+         3,
+         true},
+        {"save, then back to the game", {QUIT_SAVING, QUIT_BACK_TO_GAME}, 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedGame game;
+        set_up(game);
+        game.press(KEY_ESCAPE, LEAVE_PASS);
+        headless_queue_choices(c.answers);
+        struct rlimit saved_limit;
+        getrlimit(RLIMIT_FSIZE, &saved_limit);
+        auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+        game.at(LEAVE_PASS - 1, [saved_limit] {
+            struct rlimit small = saved_limit;
+            small.rlim_cur = 100; // the save file is 412 bytes
+            setrlimit(RLIMIT_FSIZE, &small);
+        });
+        EXPECT_EQ(game.run(LAST_PASS), 0);
+        setrlimit(RLIMIT_FSIZE, &saved_limit);
+        std::signal(SIGXFSZ, saved_handler);
+
+        EXPECT_EQ(headless_pass(), c.ends ? LEAVE_PASS : LAST_PASS + 1);
+        auto boxes = choice_boxes();
+        ASSERT_EQ(boxes.size(), size_t(c.boxes));
+        EXPECT_EQ(boxes[0].x, QUIT_SAVING);
+        for (size_t i = 1; i < boxes.size(); ++i) {
+            EXPECT_EQ(boxes[i].text, "終了\nセーブできませんでした。セーブせずに終了しますか？");
+            EXPECT_EQ(boxes[i].x, QUIT_WITHOUT_SAVING);
+            EXPECT_EQ(boxes[i].pass, LEAVE_PASS);
+        }
+        EXPECT_TRUE(message_boxes().empty()); // the question itself says it
+        EXPECT_EQ(saved_words(game), fresh_save_words());
+    }
 }
 
 // The slip of the report: stage 1 cleared, Escape, and on the next start stage 2
@@ -206,6 +240,7 @@ TEST(ShellQuit, StageOneClearedThenEscapeKeepsStageTwoOpen) {
 
     game.restart();
     EXPECT_EQ(game.run(3), 0);
+    EXPECT_TRUE(message_boxes().empty()); // the save real play wrote is a sound one
     EXPECT_EQ(progress.unlocked[1], 1);
     EXPECT_EQ(progress.overall_best, played.overall_best);
     EXPECT_EQ(progress.ball_stock, played.ball_stock);

@@ -1,9 +1,10 @@
 // One copy of the game at a time: the running copy holds an exclusive lock on a
-// file of its user's, in a folder nobody else can write to. The kernel drops the
-// lock with the process, so a copy that crashed never keeps the next one from
-// starting.
+// file of its user's, in a folder nobody else can write to. The lock is a record
+// lock of the process itself (fcntl), not of the open file: a child the process
+// forks (the system's message box runs in one) does not share it, and the kernel
+// drops it with the game, so neither a crash nor a box left behind by a killed
+// game keeps the next copy from starting.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,30 +12,45 @@
 #include <string>
 
 #include "platform/life/life.h"
+#include "platform/platform.h"
 
 namespace kit {
 
 namespace {
 int lock_fd = -1;
+bool refused_by_other_copy = false;
+
+bool lock_whole_file(int fd, short type) {
+    struct flock whole {};
+    whole.l_type = type;
+    whole.l_whence = SEEK_SET; // from the start, to the end of the file
+    return fcntl(fd, F_SETLK, &whole) == 0;
 }
+} // namespace
 
 bool take_lock_file(const std::string &path) {
+    refused_by_other_copy = false;
     if (lock_fd >= 0) return true;
     if (path.empty()) return true; // no private place: better two copies than none
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return true; // no place for a lock file must not keep the game from running
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (!lock_whole_file(fd, F_WRLCK)) {
         close(fd);
+        refused_by_other_copy = true;
         return false;
     }
     lock_fd = fd;
     return true;
 }
 
+bool another_copy_holds_lock() {
+    return refused_by_other_copy;
+}
+
 void release_lock_file(const std::string &path, bool remove) {
     if (lock_fd < 0) return;
     if (remove && !path.empty()) unlink(path.c_str());
-    flock(lock_fd, LOCK_UN);
+    lock_whole_file(lock_fd, F_UNLCK);
     close(lock_fd);
     lock_fd = -1;
 }
@@ -84,3 +100,7 @@ std::string lock_file_path(const std::string &suffix) {
 }
 
 } // namespace kit
+
+bool kit_another_copy_running() {
+    return kit::another_copy_holds_lock();
+}

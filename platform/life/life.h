@@ -18,6 +18,8 @@ std::string lock_file_path(const std::string &suffix);
 // Takes the lock on `path`; false when another copy holds it. No path, or no
 // place for the file, counts as taken: that must not keep the game from running.
 bool take_lock_file(const std::string &path);
+// The last take_lock_file was refused because another copy holds the lock.
+bool another_copy_holds_lock();
 // Lets go of the lock if held; `remove` also deletes the file (a lock of this
 // process's own; the game's shared one stays, or two copies could lock two files).
 void release_lock_file(const std::string &path, bool remove);

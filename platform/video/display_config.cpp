@@ -80,6 +80,13 @@ bool write_display_config(const std::string &path, const DisplayChoice &choice) 
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     std::string text = std::string(first_line) + "\nscale " + std::to_string(choice.scale) +
                        "\nfullscreen " + (choice.fullscreen ? "1" : "0") + "\n";
-    // Not durable: a lost window size costs the player nothing.
-    return write_file_safely(path, text.data(), text.size(), false);
+    // Not durable: a lost window size costs the player nothing; but it is said,
+    // once a run, so a window size that is never remembered has its reason.
+    if (write_file_safely(path, text.data(), text.size(), false)) return true;
+    static bool said = false;
+    if (!said)
+        std::fprintf(stderr, "ゾルテカ: the window size cannot be remembered in %s\n",
+                     path.c_str());
+    said = true;
+    return false;
 }
