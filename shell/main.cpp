@@ -8,6 +8,7 @@
 #include "platform/replay.h"
 #include "shell/game.h"
 #include "shell/options.h"
+#include "shell/player_settings.h"
 
 namespace {
 
@@ -26,10 +27,9 @@ void tell_replay_result() {
 } // namespace
 
 int main(int argc, char **argv) {
-    // The remembered window size and full screen first; the command line over them.
-    DisplayChoice remembered;
-    read_display_config(display_config_path(), remembered);
-    set_display_choice(remembered);
+    // The player's remembered settings first (window size and full screen, volumes,
+    // keys); the command line over them.
+    load_player_settings();
     int exit_code = 0;
     if (!read_options(argc, argv, game_options, game_option_count, &exit_code, stdout, stderr))
         return exit_code;
