@@ -59,13 +59,15 @@ const char *const word_arrow_up = "↑";
 const char *const word_arrow_down = "↓";
 
 // ---- Layout ------------------------------------------------------------------------
-constexpr int TITLE_Y = 96;
-constexpr int FIRST_ROW_Y = 122;
+constexpr int PANEL_TOP = 92;
+constexpr int PANEL_BOTTOM = 466;
+constexpr int TITLE_Y = 100;
+constexpr int FIRST_ROW_Y = 124;
 constexpr int ROW_HEIGHT = 28;
 constexpr int LABEL_X = 60;
 constexpr int VALUE_X = 230;
 constexpr int KEYS_X = 420;
-constexpr int FOOTER_Y = 438;
+constexpr int FOOTER_Y = 440;
 
 bool pressed(int key) {
     return loop.key_hold[key] == 1;
@@ -153,6 +155,7 @@ void start_waiting(int row) {
 
 void stop_waiting() {
     options_state.waiting_for_key = 0;
+    options_state.refused_key = 0;
     apply_player_settings();
 }
 
@@ -278,6 +281,10 @@ void draw_row(int row, bool under_cursor) {
 }
 
 void draw_screen(int cursor) {
+    // One panel under the rows, so nothing of the title's own picture shows between them.
+    draw_box(0, PANEL_TOP, 640, PANEL_BOTTOM, colour(0x080b20), 1);
+    draw_box(0, PANEL_TOP + 4, 640, PANEL_TOP + 5, colour(0x2c3878), 1);
+    draw_box(0, PANEL_BOTTOM - 5, 640, PANEL_BOTTOM - 4, colour(0x2c3878), 1);
     draw_text(LABEL_X - 20, TITLE_Y, word_title, colour(0xffffff));
     for (int row = 0; row < ROW_COUNT; ++row)
         draw_row(row, row == cursor);

@@ -1,8 +1,11 @@
 // The player's options: the settings' fourth item, the options screen's rows, M
 // for mute on every screen, and the settings file they are remembered in.
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 
+#include "platform/display.h"
 #include "shell/player_settings.h"
 #include "state/options_state.h"
 #include "tests/screens_fixture.h"

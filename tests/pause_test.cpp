@@ -44,14 +44,16 @@ Seen look() {
 struct PausedRun {
     int run_start = 0;
     static constexpr int pause_at = 20, go_on_at = 140;
-    void plan(ScriptedGame &game, int key) {
+    // with_pierce: the test sets pierce mode itself (a replay cannot play that back).
+    void plan(ScriptedGame &game, int key, bool with_pierce = true) {
         write_stage_file(catalogue_path(game.folder, 1), endless_stage());
         run_start = start_centred_stage(game);
         game.press(KEY_Z, run_start + 2);
-        game.at(run_start + 10, [] {
-            run.pierce_mode = 1;
-            run.pierce_start = get_time_ms();
-        });
+        if (with_pierce)
+            game.at(run_start + 10, [] {
+                run.pierce_mode = 1;
+                run.pierce_start = get_time_ms();
+            });
         game.press(key, run_start + pause_at);
         game.press(KEY_SPACE, run_start + 60); // nothing moves while paused, nor leaves
         game.press(key, run_start + go_on_at);
@@ -111,12 +113,14 @@ TEST(Pause, HashChangesOnlyWhilePaused) {
     EXPECT_EQ(hash_game_state(), at_rest);
     EXPECT_NE(paused, at_rest);
     EXPECT_EQ(first_state_difference(a, b), "run.pause.paused");
+    // Every field of the quiet records is listed, so copies, hashes and differences see it.
+    EXPECT_EQ(quiet_records_listed_bytes(), sizeof(PauseState) + sizeof(OptionsState));
 }
 
 TEST(Pause, ARecordedPausePlaysBackTheSame) {
     ScriptedGame game;
     PausedRun r;
-    r.plan(game, KEY_P);
+    r.plan(game, KEY_P, false);
     headless_set_time_ms(4000000000u); // the clock wraps around during the pause
     const fs::path file = game.folder.dir / "pause.zrp";
     ASSERT_TRUE(replay_record(file.string().c_str()));
