@@ -59,15 +59,15 @@ const char *const word_arrow_up = "↑";
 const char *const word_arrow_down = "↓";
 
 // ---- Layout ------------------------------------------------------------------------
-constexpr int PANEL_TOP = 92;
+constexpr int PANEL_TOP = 100;
 constexpr int PANEL_BOTTOM = 466;
-constexpr int TITLE_Y = 100;
-constexpr int FIRST_ROW_Y = 124;
+constexpr int TITLE_Y = 106;
+constexpr int FIRST_ROW_Y = 128;
 constexpr int ROW_HEIGHT = 28;
 constexpr int LABEL_X = 60;
 constexpr int VALUE_X = 230;
 constexpr int KEYS_X = 420;
-constexpr int FOOTER_Y = 440;
+constexpr int FOOTER_Y = 443;
 
 bool pressed(int key) {
     return loop.key_hold[key] == 1;

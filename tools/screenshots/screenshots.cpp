@@ -109,6 +109,13 @@ int main(int argc, char **argv) {
 
     take("01_opening", 300, [](int, HeadlessInput &) {});
     take("02_title", 80, [](int pass, HeadlessInput &in) { in.keys[KEY_ENTER] = pass == 1; });
+    // Keys the player bound are named as text over the picture's own line.
+    set_key_binding(KEY_Z, 30);    // A
+    set_key_binding(KEY_LEFT, 16); // Q
+    take("02b_title_bound_keys", 80,
+         [](int pass, HeadlessInput &in) { in.keys[KEY_ENTER] = pass == 1; });
+    set_key_binding(KEY_Z, KEY_Z);
+    set_key_binding(KEY_LEFT, KEY_LEFT);
     take("03_settings", 60, [](int pass, HeadlessInput &in) {
         in.keys[KEY_ENTER] = pass == 1;
         go_to(pass, SCREEN_SETTINGS);
