@@ -8,6 +8,9 @@ BUILD="$(cd "$BUILD" && pwd)"
 export BUILD
 source "$(dirname "$0")/replays/record/common.sh"
 
+# A busy machine may take longer than the recording scripts wait for the window.
+eval "$(declare -f start_game | sed 's/seq 50/seq 600/')"
+
 setxkbmap -display "$DISPLAY" fr
 make_save "$work/save.pack" 15 1
 start_game "$work/layout.zrp" "$work/save.pack"
