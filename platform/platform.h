@@ -37,6 +37,13 @@ int set_window_title(const char *title); // UTF-8
 // does not return (the game pauses).
 int process_messages();
 int kit_end();
+// The window's size and full screen as the display choice now says
+// (platform/display.h), applied while the game runs; the headless kit has no
+// window and does nothing.
+int apply_display_choice();
+// The largest window scale whose window fits the display (1 at least); headless,
+// the largest there is.
+int largest_window_scale();
 
 // ---- Frame -------------------------------------------------------------------
 int clear_screen(); // back buffer to black
@@ -87,7 +94,23 @@ enum ScanCode {
     KEY_LEFT = 203,
     KEY_RIGHT = 205,
     KEY_DOWN = 208,
+    KEY_P = 25,
+    KEY_M = 50,
+    KEY_PAUSE = 197,
 };
+
+// ---- The player's keys ------------------------------------------------------------
+// Keys are numbered by the label on them, not by their place on the keyboard: on
+// any layout the key labelled Z answers KEY_Z. A binding makes another key answer
+// for one of the game's keys (KEY_Z, KEY_X, KEY_LEFT, KEY_RIGHT): from the next
+// snapshot on, that key's state stands under the game's key in every snapshot and
+// is_key_down; the game's own key then does nothing there. Binding a game key to
+// itself undoes it. Set by the shell at start and on the options screen.
+int set_key_binding(int game_key, int scan_code); // -1 for another game_key or code
+int key_binding(int game_key);                    // the key that answers for it
+// The name printed on the key with this scan code ("Z", "Left", "Space"); "" for a
+// code no key has.
+const char *key_label(int scan_code);
 
 // ---- Time and chance ------------------------------------------------------------
 // Milliseconds, for differences only; wraps around at 2^32.
@@ -105,6 +128,12 @@ int is_sound_playing(SoundHandle sound); // 1 playing, 0 finished, -1 no such so
 MusicHandle load_music(const char *path);
 int play_music(MusicHandle music, int play_type); // 3 = loop; stops any other music
 int stop_music(MusicHandle music);
+// The player's loudness, 0 (silent) to 100 (as recorded), heard at once: the music
+// and the sound effects each have their own. 100 until set.
+int set_music_volume(int percent);
+int set_sound_volume(int percent);
+int music_volume();
+int sound_volume();
 
 // ---- Message boxes -----------------------------------------------------------------
 enum MessageBoxIcon { BOX_ERROR = 1, BOX_INFORMATION = 2 };

@@ -68,3 +68,8 @@ void ball_pass(int speed, int half_width) {
         lose_fallen_ball(slot);
     }
 }
+
+void draw_balls_still() {
+    for (int slot = 0; slot < BALL_SLOTS; ++slot)
+        if (ball_pool.active[slot] == 1) draw_ball(slot);
+}

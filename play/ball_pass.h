@@ -12,3 +12,5 @@ constexpr int BALL_LOST_Y = 480;
 // Slots 0 to 499 in turn: each ball in play is drawn where it stands, then moved,
 // turned at the walls and on the paddle, and lost once it falls to the bottom.
 void ball_pass(int speed, int half_width);
+// Every ball in play where it stands, nothing moved: the paused run's picture.
+void draw_balls_still();

@@ -84,6 +84,20 @@ void grid_pass() {
     }
 }
 
+void draw_blocks_still() {
+    for (int column = 0; column < GRID_SIZE; ++column) {
+        for (int row = 0; row < GRID_SIZE; ++row) {
+            int cell = cell_index(column, row);
+            draw_block(cell, column, row);
+            if (stages.play_grid[cell] == GHOST_BLOCK && grid_state.fade_grid[cell] > 0) {
+                set_blend_mode(1, grid_state.fade_grid[cell]);
+                draw_image(25 * column, 25 * row, asset.burokku01[GHOST_BLOCK], 1);
+                set_blend_mode(0, 0);
+            }
+        }
+    }
+}
+
 void grid_pass_every_slot() {
     for (int column = 0; column < GRID_SIZE; ++column) {
         for (int row = 0; row < GRID_SIZE; ++row) {

@@ -21,6 +21,18 @@ void draw_label(int y, const char *text) {
     draw_text(HUD_X, y, text, run.hud_colour, 0);
 }
 
+// The fire keys as the player has bound them; with the usual keys the line is the
+// game's own.
+void draw_fire_keys_line() {
+    int right = key_binding(KEY_X), left = key_binding(KEY_Z);
+    if (right == KEY_X && left == KEY_Z) {
+        draw_label(300, "XかZで玉発射！");
+        return;
+    }
+    draw_text_format(HUD_X, 300, run.hud_colour, "%sか%sで玉発射！", key_label(right),
+                     key_label(left));
+}
+
 } // namespace
 
 void update_pierce_timer() {
@@ -34,8 +46,12 @@ void update_pierce_timer() {
 }
 
 void draw_time_bar() {
+    draw_time_bar_at(get_time_ms());
+}
+
+void draw_time_bar_at(uint32_t now) {
     draw_box(TIME_BAR_LEFT, TIME_BAR_TOP, TIME_BAR_RIGHT, TIME_BAR_BOTTOM, run.hud_colour, 0);
-    int64_t left_ms = clock_difference(run.pierce_start, get_time_ms());
+    int64_t left_ms = clock_difference(run.pierce_start, now);
     int64_t filled_to = TIME_BAR_RIGHT + left_ms * (TIME_BAR_RIGHT - TIME_BAR_LEFT) / PIERCE_MS;
     draw_box(TIME_BAR_LEFT, TIME_BAR_TOP, int(filled_to), TIME_BAR_BOTTOM, run.hud_colour, 1);
 }
@@ -51,6 +67,6 @@ void draw_hud_texts(bool show_high_score, int high_score) {
     draw_text_format(HUD_X, 200, run.hud_colour, "%d", progress.overall_best);
     draw_label(225, "画面上の玉の数");
     draw_text_format(HUD_X, 250, run.hud_colour, "%d", ball_pool.balls_on_screen);
-    draw_label(300, "XかZで玉発射！");
+    draw_fire_keys_line();
     draw_label(325, "スペースキーで戻る");
 }

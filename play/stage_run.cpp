@@ -5,6 +5,7 @@
 #include "play/hud.h"
 #include "play/launch.h"
 #include "play/paddle.h"
+#include "play/pause.h"
 #include "play/run_state.h"
 #include "play/sound_effects.h"
 #include "play/stage_end.h"
@@ -12,6 +13,7 @@
 #include "state/asset_table.h"
 #include "state/loop_state.h"
 #include "state/menu_state.h"
+#include "state/pause_state.h"
 #include "state/progress_record.h"
 
 namespace {
@@ -47,12 +49,14 @@ void begin_stage_run() {
     run.score = 0;
     ball_pool.balls_on_screen = 0;
     run.end_latch = 1;
+    pause_state = {};
     for (int slot = 0; slot < BALL_SLOTS; ++slot)
         ball_pool.active[slot] = 0;
     stop_music(asset.fil_mid);
 }
 
 void play_frame(int speed, int half_width, int stage_number) {
+    if (paused_frame(half_width, stage_number)) return;
     run.clear_count = 0;
 
     // The play field fades in; a ghost block drawn in the grid pass may switch the

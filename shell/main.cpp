@@ -10,6 +10,7 @@
 #include "shell/game.h"
 #include "shell/game_folder.h"
 #include "shell/options.h"
+#include "shell/player_settings.h"
 
 namespace {
 
@@ -28,10 +29,9 @@ void tell_replay_result() {
 } // namespace
 
 int main(int argc, char **argv) {
-    // The remembered window size and full screen first; the command line over them.
-    DisplayChoice remembered;
-    read_display_config(display_config_path(), remembered);
-    set_display_choice(remembered);
+    // The player's remembered settings first (window size and full screen, volumes,
+    // keys); the command line over them.
+    load_player_settings();
     // The data folder first: started from elsewhere, the game moves beside its
     // executable, and a relative FILE still names what the player typed.
     std::vector<std::string> args(argv, argv + argc);

@@ -9,6 +9,7 @@
 #include "shell/asset_table.h"
 #include "shell/game.h"
 #include "shell/key_holds.h"
+#include "shell/player_settings.h"
 #include "shell/progress.h"
 #include "shell/quit.h"
 #include "shell/screens.h"
@@ -116,6 +117,9 @@ void run_screen_handler() {
     case SCREEN_EDITOR:
         editor_frame();
         break;
+    case SCREEN_OPTIONS:
+        options_frame();
+        break;
     default:
         break;
     }
@@ -141,6 +145,7 @@ bool run_pass() {
     if (clear_screen() != 0) return false;
     update_key_holds(loop.key_hold);
     if (escape_pressed() && player_confirms_quit()) return false;
+    player_settings_pass();
     set_mouse_cursor_visible(loop.screen_state == SCREEN_EDITOR ? 1 : 0);
     read_mouse();
     run_screen_handler();

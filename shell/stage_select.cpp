@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "play/run_state.h"
 #include "shell/asset_table.h"
+#include "shell/key_hints.h"
 #include "shell/menu_paddle.h"
 #include "shell/progress.h"
 #include "shell/screens.h"
@@ -158,6 +159,7 @@ void stage_select_frame() {
     start_select_music();
     set_blend_mode(1, loop.fade_level);
     draw_image(0, 0, asset.haikei03, 0);
+    draw_bound_keys_hint(452);
     draw_centred_stage_texts();
     draw_ball_stock();
     fire_menu_shot();

@@ -2,6 +2,7 @@
 // the settings. The targets answer even while the title is still fading in.
 #include "platform/platform.h"
 #include "shell/asset_table.h"
+#include "shell/key_hints.h"
 #include "shell/menu_paddle.h"
 #include "shell/screens.h"
 #include "shell/stage_catalogue.h"
@@ -49,6 +50,7 @@ void title_frame() {
     start_title_music();
     set_blend_mode(1, loop.fade_level);
     draw_image(0, 0, asset.haikei01, 0);
+    draw_bound_keys_hint(331);
     fire_menu_shot();
     fly_menu_shot();
     draw_title_targets();

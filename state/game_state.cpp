@@ -16,6 +16,8 @@ BallPool ball_pool;
 GridPassState grid_state;
 StageRecords stages;
 EditorState editor_state;
+PauseState pause_state;
+OptionsState options_state;
 
 void reset_asset_table() {
     ImageHandle *first = reinterpret_cast<ImageHandle *>(&asset);
@@ -50,6 +52,8 @@ void reset_game_state() {
     reset_asset_table();
     reset_run_state();
     reset_editor_state();
+    pause_state = {};
+    options_state = {};
 }
 
 // ---- Every field, by name ----------------------------------------------------
@@ -138,6 +142,18 @@ template <class F> void each_field(const EditorState &s, F &&f) {
     f("speed_repeat_guard", s.speed_repeat_guard);
 }
 
+template <class F> void each_field(const PauseState &s, F &&f) {
+    f("pause.paused", s.paused);
+    f("pause.paused_at", s.paused_at);
+}
+
+template <class F> void each_field(const OptionsState &s, F &&f) {
+    f("options.waiting_for_key", s.waiting_for_key);
+    f("options.refused_key", s.refused_key);
+    f("options.options_item_loaded", s.options_item_loaded);
+    f("options.options_item", s.options_item);
+}
+
 struct RandomState {
     uint64_t state;
 };
@@ -217,16 +233,52 @@ template <class Record> uint64_t hash_record(const Record &r) {
     return hasher.h;
 }
 
+template <class Record> bool at_rest(const Record &r) {
+    bool zero = true;
+    each_field(r, [&](const char *, const auto &field) {
+        if constexpr (std::is_array_v<std::remove_reference_t<decltype(field)>>) {
+            for (const auto &v : field)
+                zero = zero && v == 0;
+        } else {
+            zero = zero && field == 0;
+        }
+    });
+    return zero;
+}
+
+// A part's hash: its record's fields, then those of the quiet record that belongs
+// to it while that one is not at rest.
+template <class Record, class Quiet> uint64_t hash_with_quiet(const Record &r, const Quiet &q) {
+    Hasher hasher;
+    each_field(r, hasher);
+    if (!at_rest(q)) each_field(q, hasher);
+    return hasher.h;
+}
+
+template <class Record> uint64_t hash_part(const GameStateCopy &, const Record &r) {
+    return hash_record(r);
+}
+uint64_t hash_part(const GameStateCopy &c, const RunState &r) {
+    return hash_with_quiet(r, c.pause);
+}
+uint64_t hash_part(const GameStateCopy &c, const MenuState &r) {
+    return hash_with_quiet(r, c.options);
+}
+
 } // namespace
 
 void copy_game_state(GameStateCopy &out) {
     each_record(out, live(), [](const char *, auto &copy, const auto &record) { copy = record; });
     out.random_state = get_random_state();
+    out.pause = pause_state;
+    out.options = options_state;
 }
 
 void restore_game_state(const GameStateCopy &in) {
     each_record(live(), in, [](const char *, auto &record, const auto &copy) { record = copy; });
     set_random_state(in.random_state);
+    pause_state = in.pause;
+    options_state = in.options;
 }
 
 const char *game_state_part_name(int part) {
@@ -243,7 +295,7 @@ uint64_t hash_game_state(const GameStateCopy &copy, uint64_t *part_hashes) {
     Hasher whole;
     int index = 0;
     each_part(copy, [&](const char *, const auto &record) {
-        uint64_t h = hash_record(record);
+        uint64_t h = hash_part(copy, record);
         if (part_hashes) part_hashes[index] = h;
         whole.value(h);
         ++index;
@@ -284,7 +336,7 @@ template <class Record> std::vector<NamedValues> flatten(const Record &record) {
 
 std::string first_state_difference(const GameStateCopy &a, const GameStateCopy &b) {
     std::string found;
-    each_part_of_both(a, b, [&](const char *part, const auto &ra, const auto &rb) {
+    auto compare = [&](const char *part, const auto &ra, const auto &rb) {
         if (!found.empty() || hash_record(ra) == hash_record(rb)) return;
         auto fa = flatten(ra), fb = flatten(rb);
         for (size_t f = 0; f < fa.size() && found.empty(); ++f) {
@@ -301,8 +353,20 @@ std::string first_state_difference(const GameStateCopy &a, const GameStateCopy &
                 break;
             }
         }
-    });
+    };
+    each_part_of_both(a, b, compare);
+    compare("run", a.pause, b.pause);
+    compare("menu", a.options, b.options);
     return found;
+}
+
+size_t quiet_records_listed_bytes() {
+    static GameStateCopy probe;
+    size_t bytes = 0;
+    auto count = [&](const char *, const auto &field) { bytes += sizeof field; };
+    each_field(probe.pause, count);
+    each_field(probe.options, count);
+    return bytes;
 }
 
 size_t game_state_listed_bytes(int part) {

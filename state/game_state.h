@@ -17,6 +17,8 @@
 #include "state/grid_state.h"
 #include "state/loop_state.h"
 #include "state/menu_state.h"
+#include "state/options_state.h"
+#include "state/pause_state.h"
 #include "state/progress_record.h"
 #include "state/run_state.h"
 #include "state/stage_records.h"
@@ -33,6 +35,10 @@ struct GameStateCopy {
     StageRecords stages;
     EditorState editor_state;
     uint64_t random_state;
+    // Quiet records: each adds to the hash of the part it belongs to (the pause to
+    // "run", the options screen to "menu") only while it is not all zeros.
+    PauseState pause;
+    OptionsState options;
 };
 
 // Brings every piece of game state back to its program-start value (handles -1,
@@ -62,3 +68,5 @@ std::string first_state_difference(const GameStateCopy &a, const GameStateCopy &
 // They are equal while every field is listed.
 size_t game_state_listed_bytes(int part);
 size_t game_state_part_bytes(int part);
+// The same for the quiet records together (PauseState and OptionsState).
+size_t quiet_records_listed_bytes();

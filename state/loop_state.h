@@ -10,6 +10,8 @@ enum ScreenStateCode {
     SCREEN_SETTINGS = 2,
     SCREEN_STAGE_SELECT = 3,
     SCREEN_EDITOR = 4,
+    // The player's options (volumes, window, keys), below the settings' back item.
+    SCREEN_OPTIONS = 5,
     SCREEN_STAGE_RUN = 7,
     SCREEN_STAFF_ROLL = 100,
     SCREEN_TEST_PLAY = 101,

@@ -116,7 +116,10 @@ TEST_F(ContentPictures, EveryPictureHasItsSizeAndItsKindOfTransparency) {
         SCOPED_TRACE(e.file);
         Picture p = load(e.file);
         EXPECT_EQ(p.width, e.width);
-        EXPECT_EQ(p.height, e.height);
+        // The settings sheet also holds the options item's two pieces below the six
+        // loaded at start; the settings screen loads them when it is first shown.
+        const int below = std::string(e.file) == "settei.png" ? 2 * 50 : 0;
+        EXPECT_EQ(p.height, e.height + below);
         EXPECT_EQ(p.has_alpha, e.see_through);
         if (p.width == 0) continue;
         int clear = 0;

@@ -1,4 +1,4 @@
-// The settings menu: save, reset data and back, with the arrows and Enter.
+// The settings menu: save, reset data, back and options, with the arrows and Enter.
 #include "tests/screens_fixture.h"
 
 using namespace screens_test;
@@ -153,10 +153,15 @@ TEST(ScreensSettings, CursorMovesWithoutWrapAndEnterTakesTheItemAtPassStart) {
     };
     const Case cases[] = {
         {"up on save stays", {{KEY_UP}}, 0, SCREEN_SETTINGS, ""},
-        {"down down down stops on back",
-         {{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}},
-         2,
+        {"down down down reaches options, a fourth stops there",
+         {{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}},
+         3,
          SCREEN_SETTINGS,
+         ""},
+        {"enter on options opens them",
+         {{KEY_DOWN}, {KEY_DOWN}, {KEY_DOWN}, {KEY_ENTER}},
+         3,
+         SCREEN_OPTIONS,
          ""},
         {"down up returns to save", {{KEY_DOWN}, {KEY_UP}}, 0, SCREEN_SETTINGS, ""},
         {"down and up together on reset end on save",

@@ -59,6 +59,7 @@
 #include "platform/audio/mix_limiter.h"
 #include "platform/audio/music_synth.h"
 #include "platform/audio/sound_libraries.h"
+#include "platform/audio/volume.h"
 #include "platform/audio/wav_chunks.h"
 #include "platform/backends.h"
 #include "platform/headless/headless_state.h"
@@ -298,6 +299,7 @@ void hook_music(void *, Uint8 *stream, int len) {
     int frames = len / 4;
     if (music_mix.size() < size_t(frames) * 2) music_mix.resize(size_t(frames) * 2);
     music_synth_render(music_mix.data(), frames);
+    scale_music(music_mix.data(), frames * 2);
     music_mix_frames = frames;
     std::memset(stream, 0, size_t(len));
 }
@@ -306,6 +308,7 @@ void hook_music(void *, Uint8 *stream, int len) {
 void mix_output(void *, Uint8 *stream, int len) {
     int frames = len / 4;
     bool music = music_mix_frames == frames;
+    scale_effects(reinterpret_cast<int16_t *>(stream), frames * 2);
     limit_mix(limiter, music ? music_mix.data() : nullptr, reinterpret_cast<int16_t *>(stream),
               frames);
     music_mix_frames = 0;

@@ -1,11 +1,13 @@
 // The headless input backend: the keys, mouse and buttons the script set for the
 // pass, as given (a test may hand the game odd key bytes), but for an Enter that
-// went down with Alt, which is the window's (input/alt_enter.cpp).
+// went down with Alt, which is the window's (input/alt_enter.cpp), and read through
+// the player's key bindings (input/key_bindings.cpp).
 #include <cstring>
 
 #include "platform/backends.h"
 #include "platform/headless/headless_state.h"
 #include "platform/input/alt_enter.h"
+#include "platform/input/key_bindings.h"
 
 namespace kit {
 
@@ -15,6 +17,7 @@ struct HeadlessInputBackend : InputBackend {
     void key_states(uint8_t keys[256]) override {
         std::memcpy(keys, hs.input.keys, 256);
         hide_alt_enter(keys);
+        apply_key_bindings(keys);
     }
     int key_down(int scan_code) override {
         uint8_t keys[256];

@@ -1,7 +1,9 @@
 // The SDL input backend: keyboard, mouse and the keys a gamepad holds. Keys are numbered by
-// DirectInput scan code, as the game counts them; SDL's scancodes (positions on the keyboard) are
-// translated through one table covering a standard 104/106-key keyboard. The event loop
-// (life/sdl_life.cpp) hands it the key and pad events.
+// DirectInput scan code, as the game counts them, by the label on the key: each key of the
+// keyboard answers for the key of a US keyboard that bears the same label under the layout in
+// use (input/key_layout.cpp), so the key labelled Z fires on AZERTY and QWERTZ too. The US
+// keyboard's places are translated through one table covering a standard 104/106-key keyboard.
+// The event loop (life/sdl_life.cpp) hands it the key and pad events.
 #include "platform/input/sdl_input.h"
 
 #include <SDL.h>
@@ -11,6 +13,8 @@
 #include "platform/backends.h"
 #include "platform/input/alt_enter.h"
 #include "platform/input/gamepad.h"
+#include "platform/input/key_bindings.h"
+#include "platform/input/key_layout.h"
 #include "platform/video/sdl_window.h"
 
 namespace kit {
@@ -87,19 +91,28 @@ const KeyPair key_table[] = {
 };
 // clang-format on
 
-int dik_of(SDL_Scancode code) {
+// The scan code each key of the keyboard answers with under the layout in use, by
+// its place: worked out afresh at each pass, so a layout switched while the game
+// runs is followed.
+uint8_t dik_by_label[SDL_NUM_SCANCODES] = {};
+bool layout_read = false;
+
+void read_layout() {
+    layout_read = true;
     for (const KeyPair &k : key_table)
-        if (k.sdl == code) return k.dik;
-    return 0;
+        dik_by_label[k.sdl] = uint8_t(scan_code_by_label(SDL_GetKeyFromScancode(k.sdl), k.sdl));
 }
 
 void sdl_key_states(uint8_t keys[256]) {
     std::memset(keys, 0, 256);
     int n = 0;
     const Uint8 *state = SDL_GetKeyboardState(&n);
+    if (!layout_read) read_layout();
     for (const KeyPair &k : key_table)
-        if ((k.sdl < n && state[k.sdl]) || tapped[k.sdl]) keys[k.dik] = 1;
+        if ((k.sdl < n && state[k.sdl]) || tapped[k.sdl]) keys[dik_by_label[k.sdl]] = 1;
+    keys[0] = 0;          // keys no known label answers for
     hide_alt_enter(keys); // the window's full-screen switch, not the game's Enter
+    apply_key_bindings(keys); // the keyboard's keys only: a pad's buttons stay as they are
     sdl_pad_keys(keys);
 }
 
@@ -131,6 +144,7 @@ InputBackend &sdl_input() {
 
 void sdl_input_pass_begins() {
     std::memset(tapped, 0, sizeof tapped);
+    read_layout();
     pad_pass_begins();
 }
 
@@ -139,6 +153,18 @@ void sdl_input_event(const SDL_Event &e, bool taken_by_window) {
     if (taken_by_window) return;
     if (e.type == SDL_KEYDOWN && e.key.keysym.scancode < SDL_NUM_SCANCODES)
         tapped[e.key.keysym.scancode] = true;
+}
+
+int dik_of(SDL_Scancode code) {
+    for (const KeyPair &k : key_table)
+        if (k.sdl == code) return k.dik;
+    return 0;
+}
+
+SDL_Scancode us_place_of(int dik) {
+    for (const KeyPair &k : key_table)
+        if (k.dik == dik) return k.sdl;
+    return SDL_SCANCODE_UNKNOWN;
 }
 
 } // namespace kit

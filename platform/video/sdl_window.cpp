@@ -223,6 +223,16 @@ void toggle_fullscreen() {
     write_display_config(display_config_path(), choice);
 }
 
+} // namespace
+
+void sdl_apply_display_choice() {
+    if (!ws.window) return;
+    ws.fullscreen = display_choice().fullscreen;
+    apply_window_size();
+}
+
+namespace {
+
 void find_x_pointer_query() {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

@@ -21,5 +21,8 @@ void sdl_mouse(int *x, int *y, int *buttons);
 // a window.
 void sdl_message_box_opens();
 void sdl_message_box_closed();
+// apply_display_choice (video/display_change.cpp): the window as the display choice
+// now says, when there is one.
+void sdl_apply_display_choice();
 
 } // namespace kit

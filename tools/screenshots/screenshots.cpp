@@ -11,11 +11,11 @@
 #include "platform/headless.h"
 #include "play/run_state.h"
 #include "shell/game.h"
-#include "state/loop_state.h"
-#include "state/menu_state.h"
 #include "shell/progress.h"
 #include "shell/screens.h"
 #include "stage/stage_files.h"
+#include "state/loop_state.h"
+#include "state/menu_state.h"
 
 namespace fs = std::filesystem;
 
@@ -109,9 +109,26 @@ int main(int argc, char **argv) {
 
     take("01_opening", 300, [](int, HeadlessInput &) {});
     take("02_title", 80, [](int pass, HeadlessInput &in) { in.keys[KEY_ENTER] = pass == 1; });
+    // Keys the player bound are named as text over the picture's own line.
+    set_key_binding(KEY_Z, 30);    // A
+    set_key_binding(KEY_LEFT, 16); // Q
+    take("02b_title_bound_keys", 80,
+         [](int pass, HeadlessInput &in) { in.keys[KEY_ENTER] = pass == 1; });
+    set_key_binding(KEY_Z, KEY_Z);
+    set_key_binding(KEY_LEFT, KEY_LEFT);
     take("03_settings", 60, [](int pass, HeadlessInput &in) {
         in.keys[KEY_ENTER] = pass == 1;
         go_to(pass, SCREEN_SETTINGS);
+    });
+    take("03b_settings_options_item", 60, [](int pass, HeadlessInput &in) {
+        in.keys[KEY_ENTER] = pass == 1;
+        go_to(pass, SCREEN_SETTINGS);
+        if (pass == 3) loop.control_mode = 3;
+    });
+    take("03c_options", 60, [](int pass, HeadlessInput &in) {
+        in.keys[KEY_ENTER] = pass == 1;
+        go_to(pass, SCREEN_OPTIONS);
+        if (pass == 3) loop.control_mode = 5; // the left fire key's row
     });
     take("04_stage_select", 60, [](int pass, HeadlessInput &in) {
         in.keys[KEY_ENTER] = pass == 1;
@@ -137,6 +154,10 @@ int main(int argc, char **argv) {
         std::snprintf(name, sizeof name, "10_play_stage_%02d", stage);
         take(name, 240, playing(stage));
     }
+    take("11_paused", 120, [](int pass, HeadlessInput &in) {
+        playing(13)(pass, in);
+        in.keys[KEY_P] = pass == 100;
+    });
     take("20_test_play", 200, [](int pass, HeadlessInput &in) {
         if (pass == 2) start_test_play();
         in.keys[KEY_X] = pass % 30 == 10 && pass < 120;
