@@ -45,14 +45,14 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 cache=${ZORUTEKA_DEBIAN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zoruteka-debian}
 mkdir -p "$cache/archives/partial"
-work=$(mktemp -d /var/tmp/zoruteka-debian-XXXXXX)
 log() { printf '== %s\n' "$*"; }
 
 # The machine's Debian mirror: the first source line that names a Debian archive
 # other than the security one.
 mirror=${ZORUTEKA_DEBIAN_MIRROR:-$(
     cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources \
-        2> /dev/null | grep -o -E 'https?://[^ ]*/debian/?( |$)' | grep -v security | head -1 | tr -d ' '
+        2> /dev/null | grep -v '^ *#' | grep -o -E 'https?://[^ ]*/debian/?( |$)' |
+        grep -v security | head -1 | tr -d ' ' || true
 )}
 mirror=${mirror:-http://deb.debian.org/debian}
 security=${mirror%/debian*}/debian-security
@@ -72,6 +72,7 @@ cleanup() {
     unmount_all
     rm -rf --one-file-system "$work"
 }
+work=$(mktemp -d /var/tmp/zoruteka-debian-XXXXXX)
 trap cleanup EXIT
 
 base="$cache/bookworm-base.tar"
@@ -126,7 +127,7 @@ tree=${tree:-HEAD}
 git archive --format=tar --prefix="zoruteka-$version/" "$tree" > "$work/source.tar"
 
 # build NAME PATH UMASK TZ: the source package made from the tree and the binary
-# package built from it in a fresh root, at PATH inside the root; results go to
+# package built from it in a fresh root, in PATH inside the root; results go to
 # $out/NAME.
 build() {
     local name=$1 path=$2 mask=$3 zone=$4 root="$work/root-$1"
@@ -134,13 +135,13 @@ build() {
     new_root "$root"
     mkdir -p "$root$path"
     tar -C "$root$path" -xf "$work/source.tar"
-    chroot "$root" chown -R builder: "${path%/*}"
+    chroot "$root" chown -R builder: "$path"
     # The source package, then the build dependencies it declares, nothing else.
-    in_root "$root" su builder -c "cd '$path/..' && dpkg-source -b zoruteka-$version" \
+    in_root "$root" su builder -c "cd '$path' && dpkg-source -b zoruteka-$version" \
         > "$out/$name-source.log" 2>&1 || { cat "$out/$name-source.log"; exit 1; }
-    in_root "$root" apt-get build-dep -y -qq "$path/../zoruteka_$version.dsc" \
+    in_root "$root" apt-get build-dep -y -qq "$path/zoruteka_$version.dsc" \
         > "$out/$name-build-deps.log" 2>&1 || { tail -30 "$out/$name-build-deps.log"; exit 1; }
-    in_root "$root" su builder -c "umask $mask && cd '$path' && \
+    in_root "$root" su builder -c "umask $mask && cd '$path/zoruteka-$version' && \
         TZ=$zone DEB_BUILD_OPTIONS=parallel=2 nice -n 10 dpkg-buildpackage -us -uc" \
         > "$out/$name-build.log" 2>&1 || {
         tail -60 "$out/$name-build.log"
@@ -149,14 +150,14 @@ build() {
     }
     rm -rf "${out:?}/$name"
     mkdir -p "$out/$name"
-    cp "$root$path"/../zoruteka_"$version"* "$root$path"/../zoruteka-dbgsym_"$version"* "$out/$name/"
+    cp "$root$path"/zoruteka_"$version"* "$root$path"/zoruteka-dbgsym_"$version"* "$out/$name/"
     unmount_all
     rm -rf --one-file-system "$root"
 }
 
 build first /build/zoruteka 0022 UTC
 if [ "$twice" = 1 ]; then
-    build second /srv/other-place/x/zoruteka 0002 Asia/Tokyo
+    build second /srv/another/place 0002 Asia/Tokyo
 fi
 
 # --- lintian ------------------------------------------------------------------
