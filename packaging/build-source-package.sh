@@ -2,10 +2,12 @@
 # ゾルテカ's Debian source and binary packages, built as a distribution builds them:
 # in a clean Debian 12 root that holds only build-essential and the build
 # dependencies debian/control declares (anything undeclared fails the build), by
-# an ordinary user with dpkg-buildpackage. Then lintian --pedantic on the .dsc,
-# the .changes and the .debs, a second build at another path, time, time zone and
-# umask that must give byte-identical .debs, and the package's own autopkgtest in
-# another clean root with only the package and its test dependencies installed.
+# an ordinary user with dpkg-buildpackage, the test suite included. Then lintian
+# --pedantic on the .dsc, the .changes and the .debs; a second build in another
+# clean root at another path, time, time zone and umask, without the tests
+# (DEB_BUILD_OPTIONS=nocheck, which must not change what the package holds
+# either), that must give byte-identical .debs; and the package's own autopkgtest
+# in a third clean root with only the package and its test dependencies installed.
 #
 # Usage (as root: it makes and enters the roots):
 #   packaging/build-source-package.sh [--once] [--no-autopkgtest] [OUT_DIR]
@@ -126,11 +128,12 @@ tree=$(git stash create 2> /dev/null || true)
 tree=${tree:-HEAD}
 git archive --format=tar --prefix="zoruteka-$version/" "$tree" > "$work/source.tar"
 
-# build NAME PATH UMASK TZ: the source package made from the tree and the binary
-# package built from it in a fresh root, in PATH inside the root; results go to
-# $out/NAME.
+# build NAME PATH UMASK TZ [nocheck]: the source package made from the tree and
+# the binary package built from it in a fresh root, in PATH inside the root;
+# results go to $out/NAME.
 build() {
-    local name=$1 path=$2 mask=$3 zone=$4 root="$work/root-$1"
+    local name=$1 path=$2 mask=$3 zone=$4 check=${5-} root="$work/root-$1"
+    local options="parallel=2 $check" profiles=$check
     log "build $name: a fresh root, the build dependencies, dpkg-buildpackage at $path"
     new_root "$root"
     mkdir -p "$root$path"
@@ -139,10 +142,11 @@ build() {
     # The source package, then the build dependencies it declares, nothing else.
     in_root "$root" su builder -c "cd '$path' && dpkg-source -b zoruteka-$version" \
         > "$out/$name-source.log" 2>&1 || { cat "$out/$name-source.log"; exit 1; }
-    in_root "$root" apt-get build-dep -y -qq "$path/zoruteka_$version.dsc" \
+    in_root "$root" apt-get build-dep -y -qq ${profiles:+-P "$profiles"} "$path/zoruteka_$version.dsc" \
         > "$out/$name-build-deps.log" 2>&1 || { tail -30 "$out/$name-build-deps.log"; exit 1; }
     in_root "$root" su builder -c "umask $mask && cd '$path/zoruteka-$version' && \
-        TZ=$zone DEB_BUILD_OPTIONS=parallel=2 nice -n 10 dpkg-buildpackage -us -uc" \
+        TZ=$zone DEB_BUILD_OPTIONS='$options' DEB_BUILD_PROFILES='$profiles' \
+        nice -n 10 dpkg-buildpackage -us -uc" \
         > "$out/$name-build.log" 2>&1 || {
         tail -60 "$out/$name-build.log"
         echo "the build failed: $out/$name-build.log" >&2
@@ -157,7 +161,7 @@ build() {
 
 build first /build/zoruteka 0022 UTC
 if [ "$twice" = 1 ]; then
-    build second /srv/another/place 0002 Asia/Tokyo
+    build second /srv/another/place 0002 Asia/Tokyo nocheck
 fi
 
 # --- lintian ------------------------------------------------------------------
