@@ -177,9 +177,9 @@ cat "$out/lintian.txt"
 # --- reproducibility ----------------------------------------------------------
 
 if [ "$twice" = 1 ]; then
-    log "the two builds' .debs"
+    log "the two builds' .debs (the game's and its debugging symbols')"
     same=1
-    for deb in "$out"/first/*.deb; do
+    for deb in "$out"/first/*.deb "$out"/first/*.ddeb; do
         other="$out/second/${deb##*/}"
         sha256sum "$deb" "$other"
         if ! cmp -s "$deb" "$other"; then
