@@ -179,7 +179,8 @@ cat "$out/lintian.txt"
 if [ "$twice" = 1 ]; then
     log "the two builds' .debs (the game's and its debugging symbols')"
     same=1
-    for deb in "$out"/first/*.deb "$out"/first/*.ddeb; do
+    # The debugging symbols' package is a .deb too (zoruteka-dbgsym).
+    for deb in "$out"/first/*.deb; do
         other="$out/second/${deb##*/}"
         sha256sum "$deb" "$other"
         if ! cmp -s "$deb" "$other"; then
