@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -84,11 +85,22 @@ void append_name(std::vector<uint8_t> &names, const std::string &name) {
     std::copy(name.begin(), name.end(), names.begin() + at + 4 + key.size());
 }
 
+// A file's last write time as packed. A package build names its release time in
+// SOURCE_DATE_EPOCH: no later time is packed, so two builds of the same sources
+// give the same archive whenever their files were made.
 uint64_t filetime_of(const fs::path &path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return 0;
-    int64_t ticks =
-        (int64_t(st.st_mtim.tv_sec) + 11644473600) * 10000000 + st.st_mtim.tv_nsec / 100;
+    int64_t seconds = st.st_mtim.tv_sec, hundreds = st.st_mtim.tv_nsec / 100;
+    if (const char *epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        char *end = nullptr;
+        long long release = std::strtoll(epoch, &end, 10);
+        if (*epoch && !*end && release >= 0 && release < seconds) {
+            seconds = release;
+            hundreds = 0;
+        }
+    }
+    int64_t ticks = (seconds + 11644473600) * 10000000 + hundreds;
     return ticks > 0 ? uint64_t(ticks) : 0;
 }
 

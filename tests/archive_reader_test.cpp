@@ -1,5 +1,7 @@
 // Assets read through archives standing in for folders, and the file handles.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -380,6 +382,55 @@ TEST_F(ArchiveMembers, PackedFolderReadsBackByteForByte) {
     release_archive(slot);
     EXPECT_EQ(found, files);
     EXPECT_EQ(folders, (std::vector<std::string>{"empty", "sub", "sub/深い"}));
+}
+
+// A package build names its release time in SOURCE_DATE_EPOCH: files made later
+// are packed at that time, older ones keep theirs, so two builds of the same
+// sources give the same archive whenever they ran.
+TEST_F(ArchiveMembers, PackedTimesGoNoLaterThanTheReleaseTime) {
+    const fs::path tree = folder.dir / "tree";
+    fs::create_directories(tree);
+    write_bytes(tree / "old.bin", text_bytes("made before the release"));
+    write_bytes(tree / "new.bin", text_bytes("made by the build"));
+    auto set_time = [&](const char *name, time_t seconds) {
+        timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (tree / name).c_str(), times, 0), 0);
+    };
+    set_time("old.bin", 1000);
+    auto pack = [&](const char *name) {
+        std::string error;
+        EXPECT_TRUE(pack_folder(tree.string(), (folder.dir / name).string(), {}, error)) << error;
+        std::ifstream in(folder.dir / name, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    setenv("SOURCE_DATE_EPOCH", "5000", 1);
+    set_time("new.bin", 7000);
+    std::vector<char> first = pack("first.pack");
+    set_time("new.bin", 9000);
+    std::vector<char> second = pack("second.pack");
+    unsetenv("SOURCE_DATE_EPOCH");
+    EXPECT_TRUE(first == second) << "the archives differ with the build's file times";
+
+    int slot = open_archive((folder.dir / "first.pack").c_str());
+    ASSERT_GE(slot, 0);
+    std::map<std::string, uint64_t> written;
+    walk_archive(*archive_at(slot), [&](const std::string &path, const MemberRecord &m) {
+        written[path] = m.written;
+    });
+    release_archive(slot);
+    auto filetime = [](uint64_t seconds) { return (seconds + 11644473600) * 10000000; };
+    EXPECT_EQ(written["old.bin"], filetime(1000));
+    EXPECT_EQ(written["new.bin"], filetime(5000));
+
+    // Without a release time the file's own time goes in.
+    pack("third.pack");
+    slot = open_archive((folder.dir / "third.pack").c_str());
+    ASSERT_GE(slot, 0);
+    walk_archive(*archive_at(slot), [&](const std::string &path, const MemberRecord &m) {
+        written[path] = m.written;
+    });
+    release_archive(slot);
+    EXPECT_EQ(written["new.bin"], filetime(9000));
 }
 
 TEST_F(ArchiveMembers, PackerRefusesNamesThatClashIgnoringCase) {

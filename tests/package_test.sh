@@ -1,14 +1,16 @@
 #!/bin/sh
-# The Debian package as a distribution would take it: made by cpack with no locale
-# and no environment at all (a bare machine, a container), passed by lintian with
-# no error and no warning and without the hardening and stripping notes, and
-# holding what the player meets: the command in /usr/games, the menu entry under
+# The quick local Debian package, held to what a distribution asks: made by cpack
+# with no locale and no environment at all (a bare machine, a container), passed
+# by lintian with no error and no warning, no override and without the hardening
+# and stripping notes, naming the maintainers debian/control names, and holding
+# what the player meets: the command in /usr/games, the menu entry under
 # the game's own name, a manual page that knows every option the game takes.
 # Usage: package_test.sh BUILD_DIR CPACK LINTIAN
 set -eu
 build=$1
 cpack=$2
 lintian=$3
+source=$(cd "$(dirname "$0")/.." && pwd)
 . "$(dirname "$0")/shell_test_lib.sh"
 
 (cd "$build" && env -i PATH=/usr/bin:/bin HOME="$top" "$cpack" -G DEB -B "$top/out") \
@@ -31,6 +33,11 @@ cat "$top/lintian.txt"
     fail "the game is built without the hardening flags or left unstripped"
 
 dpkg-deb -x "$deb" "$top/root"
+# Nothing is hidden from lintian: the package carries no overrides of its own.
+[ ! -e "$top/root/usr/share/lintian" ] || fail "the package ships lintian overrides"
+# The same maintainers, with an address, as the Debian source package names.
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$(sed -n 's/^Maintainer: //p' "$source/debian/control")" ] ||
+    fail "the package's maintainer is not debian/control's: $(dpkg-deb -f "$deb" Maintainer)"
 [ -x "$top/root/usr/games/zoruteka" ] || fail "no command /usr/games/zoruteka"
 entry=$(ls "$top"/root/usr/share/applications/*.desktop)
 grep -qx "Name=ゾルテカ" "$entry" || fail "the menu entry is not named ゾルテカ"
