@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "play/ball_pool.h"
 #include "play/run_state.h"
@@ -41,16 +42,16 @@ void draw_time_bar() {
 }
 
 void draw_hud_texts(bool show_high_score, int high_score) {
-    draw_label(25, "残りの玉の数");
-    draw_text_format(HUD_X, 50, run.hud_colour, "%d個", progress.ball_stock);
-    draw_label(75, "スコア");
+    draw_label(25, tr("残りの玉の数"));
+    draw_text_format(HUD_X, 50, run.hud_colour, tr("%d個"), progress.ball_stock);
+    draw_label(75, tr("スコア"));
     draw_text_format(HUD_X, 100, run.hud_colour, "%d", run.score);
-    draw_label(125, "ハイスコア");
+    draw_label(125, tr("ハイスコア"));
     if (show_high_score) draw_text_format(HUD_X, 150, run.hud_colour, "%d", high_score);
-    draw_label(175, "総合ベスト");
+    draw_label(175, tr("総合ベスト"));
     draw_text_format(HUD_X, 200, run.hud_colour, "%d", progress.overall_best);
-    draw_label(225, "画面上の玉の数");
+    draw_label(225, tr("画面上の玉の数"));
     draw_text_format(HUD_X, 250, run.hud_colour, "%d", ball_pool.balls_on_screen);
-    draw_label(300, "XかZで玉発射！");
-    draw_label(325, "スペースキーで戻る");
+    draw_label(300, tr("XかZで玉発射！"));
+    draw_label(325, tr("スペースキーで戻る"));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/language.h"
 #include "platform/replay.h"
 #include "shell/game.h"
 #include "shell/options.h"
@@ -15,9 +16,9 @@ namespace {
 void tell_replay_result() {
     const ReplayReport &r = replay_report();
     if (!r.ended || r.same()) return;
-    std::fprintf(stderr, "zoruteka: the replay did not play as recorded");
+    std::fputs(tr("zoruteka: the replay did not play as recorded"), stderr);
     if (r.first_bad_pass >= 0)
-        std::fprintf(stderr, " (state differs after pass %d)", r.first_bad_pass);
+        std::fprintf(stderr, tr(" (state differs after pass %d)"), r.first_bad_pass);
     std::fprintf(stderr, "\n");
     for (const std::string &n : r.notes)
         std::fprintf(stderr, "  %s\n", n.c_str());
@@ -26,6 +27,10 @@ void tell_replay_result() {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The language first, so that the help and every line after it speak it: the
+    // player's remembered choice, else the environment's; --language over both.
+    int remembered_language = read_language_config(language_config_path());
+    set_game_language(remembered_language >= 0 ? remembered_language : language_from_environment());
     // The remembered window size and full screen first; the command line over them.
     DisplayChoice remembered;
     read_display_config(display_config_path(), remembered);
@@ -34,6 +39,7 @@ int main(int argc, char **argv) {
     if (!read_options(argc, argv, game_options, game_option_count, &exit_code, stdout, stderr))
         return exit_code;
     if (display_scale_asked()) write_display_config(display_config_path(), display_choice());
+    if (game_language_asked()) remember_game_language(game_language());
     int code = game_main();
     tell_replay_result();
     return code;

@@ -1,6 +1,7 @@
 // Start-up and the main loop: one pass per displayed frame until Escape, the
 // window closing, or a damaged data file ends the program.
 #include "assets/asset_file.h"
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "platform/replay.h"
 #include "play/run_state.h"
@@ -41,7 +42,7 @@ bool start_platform() {
     if (set_draw_target(-2) != 0) return false;
     set_archive_extension("pack");
     set_font_thickness(9);
-    set_window_title("ゾルテカ");
+    set_window_title(tr("ゾルテカ"));
     return true;
 }
 
@@ -153,13 +154,13 @@ void end_program(int exit_code) {
 }
 
 void show_fatal_data_error() {
-    show_message_box("プログラムデータが破損しているか、プログラムデータが存在しません。"
-                     "もう一度ダウンロードしなおしてください。 ゾルテカを終了します。",
-                     "エラー", BOX_ERROR);
+    show_message_box(tr("プログラムデータが破損しているか、プログラムデータが存在しません。"
+                        "もう一度ダウンロードしなおしてください。 ゾルテカを終了します。"),
+                     tr("エラー"), BOX_ERROR);
 }
 
 void show_save_failed() {
-    show_message_box("セーブできませんでした。", "エラー", BOX_ERROR);
+    show_message_box(tr("セーブできませんでした。"), tr("エラー"), BOX_ERROR);
 }
 
 int game_main() {

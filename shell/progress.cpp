@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "shell/game.h"
 
@@ -42,8 +43,8 @@ void load_progress() {
         if (game_file_exists(SAVE_FILE)) {
             keep_game_file_copy(SAVE_FILE, DAMAGED_SAVE_COPY);
             show_message_box(
-                "セーブデータが不正か、セーブデータが存在しません。データを初期化します。",
-                "エラー", BOX_ERROR);
+                tr("セーブデータが不正か、セーブデータが存在しません。データを初期化します。"),
+                tr("エラー"), BOX_ERROR);
         }
         reset_progress();
         return;
@@ -60,7 +61,7 @@ void save_progress() {
         show_save_failed();
         return;
     }
-    show_message_box("正常にセーブされました。", "セーブ", BOX_INFORMATION);
+    show_message_box(tr("正常にセーブされました。"), tr("セーブ"), BOX_INFORMATION);
 }
 
 void reset_progress() {
@@ -71,7 +72,7 @@ void reset_progress() {
     // The record is fresh in memory even when the file could not be written, so
     // the player hears both: the write failed, and the data was reset.
     if (!write_save_file()) show_save_failed();
-    show_message_box("データが初期化されました。", "初期化", BOX_INFORMATION);
+    show_message_box(tr("データが初期化されました。"), tr("初期化"), BOX_INFORMATION);
 }
 
 bool progress_unsaved() {

@@ -1,5 +1,6 @@
 // The questions the game asks before it throws the player's work away: leaving
 // with unsaved progress, and (for the settings and the editor) a plain yes or no.
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "shell/progress.h"
 #include "shell/quit.h"
@@ -7,9 +8,10 @@
 
 bool player_confirms_quit() {
     if (!progress_unsaved()) return true;
-    static const char *const choices[] = {"セーブして終了", "セーブせずに終了", "ゲームに戻る"};
-    int answer = show_choice_box("セーブしていない記録があります。セーブしてから終了しますか？",
-                                 "終了", choices, 3, QUIT_SAVING);
+    const char *const choices[] = {tr("セーブして終了"), tr("セーブせずに終了"),
+                                   tr("ゲームに戻る")};
+    int answer = show_choice_box(tr("セーブしていない記録があります。セーブしてから終了しますか？"),
+                                 tr("終了"), choices, 3, QUIT_SAVING);
     switch (answer) {
     case QUIT_SAVING:
         return save_progress_before_quitting();
@@ -21,6 +23,6 @@ bool player_confirms_quit() {
 }
 
 bool player_says_yes(const char *question, const char *caption) {
-    static const char *const choices[] = {"はい", "いいえ"};
+    const char *const choices[] = {tr("はい"), tr("いいえ")};
     return show_choice_box(question, caption, choices, 2, 1) == 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "stage/editor.h"
 #include "stage/stage_files.h"
@@ -108,7 +109,8 @@ bool grid_holds_unsaved_blocks() {
 void clear_grid_when_sure() {
     if (clear_question == CLEAR_NOT_ASKED && grid_holds_unsaved_blocks())
         clear_question =
-            player_says_yes("セーブしていないブロックがあります。すべて消しますか？", "クリア")
+            player_says_yes(tr("セーブしていないブロックがあります。すべて消しますか？"),
+                            tr("クリア"))
                 ? CLEAR_AGREED
                 : CLEAR_REFUSED;
     if (clear_question != CLEAR_REFUSED) clear_grid();
