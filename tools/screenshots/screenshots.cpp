@@ -16,6 +16,7 @@
 #include "shell/game.h"
 #include "shell/progress.h"
 #include "shell/screens.h"
+#include "shell/stage_catalogue.h"
 #include "stage/stage_files.h"
 #include "state/loop_state.h"
 #include "state/menu_state.h"
@@ -140,6 +141,12 @@ int main(int argc, char **argv) {
         in.keys[KEY_ENTER] = pass == 1;
         go_to(pass, SCREEN_STAGE_SELECT);
         in.keys[KEY_DOWN] = pass > 60;
+    });
+    // The last stage centred, still locked: its frame, its area and its texts.
+    take("05_stage_select_stage_50", 60, [](int pass, HeadlessInput &in) {
+        in.keys[KEY_ENTER] = pass == 1;
+        go_to(pass, SCREEN_STAGE_SELECT);
+        if (pass == 3) menu.stage_scroll = centred_scroll_of(50);
     });
     take("06_editor", 60, [](int pass, HeadlessInput &in) {
         in.keys[KEY_ENTER] = pass == 1;
