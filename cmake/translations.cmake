@@ -66,3 +66,23 @@ if(XGETTEXT AND MSGCAT AND MSGMERGE AND NOT CMAKE_CROSSCOMPILING)
     COMMENT "Remaking po/zoruteka.pot and merging it into the catalogues"
     VERBATIM)
 endif()
+
+# The check in the test suite: every text translated, in every catalogue.
+if(ZORUTEKA_TESTS AND XGETTEXT AND MSGCAT AND MSGCMP AND MSGATTRIB)
+  add_test(NAME translations_complete
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DWORK_DIR=${CMAKE_BINARY_DIR}/po-check
+            -DARTGEN=$<TARGET_FILE:artgen> -DXGETTEXT=${XGETTEXT} -DMSGCAT=${MSGCAT}
+            -DMSGFMT=${MSGFMT} -DMSGCMP=${MSGCMP} -DMSGATTRIB=${MSGATTRIB}
+            "-DLANGS=${ZORUTEKA_LINGUAS}" -P ${CMAKE_SOURCE_DIR}/cmake/check_translations.cmake)
+endif()
+
+# Every picture of protect.pack has its twin in each language's archive (a build
+# with the game's content only).
+if(ZORUTEKA_TESTS AND ZORUTEKA_CONTENT)
+  foreach(lang ${ZORUTEKA_LINGUAS})
+    add_test(NAME translated_pictures_complete_${lang}
+      COMMAND ${CMAKE_COMMAND} -DZPACK=$<TARGET_FILE:zpack> "-DJAPANESE=${GAME_DATA_DIR}/protect.pack"
+              "-DTRANSLATED=${GAME_DATA_DIR}/protect_${lang}.pack"
+              -P ${CMAKE_SOURCE_DIR}/cmake/check_picture_twins.cmake)
+  endforeach()
+endif()
