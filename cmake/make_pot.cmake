@@ -2,6 +2,8 @@
 #       -DWORK_DIR=... -P make_pot.cmake
 # The catalogue template: the texts of the code, marked with tr() and N_(), and the
 # Japanese texts of every picture, as artgen --texts lists them.
+# artgen keeps fontconfig's caches until it exits: a sanitizer build would take them for leaks.
+set(ENV{ASAN_OPTIONS} "detect_leaks=0")
 file(MAKE_DIRECTORY ${WORK_DIR})
 file(GLOB code RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/shell/*.cpp ${SOURCE_DIR}/shell/*.h ${SOURCE_DIR}/play/*.cpp
