@@ -128,6 +128,8 @@ TEST(LanguageConfig, RemembersTheChoiceAndSaysOnceWhatItIgnores) {
 }
 
 TEST(LanguageWords, JapaneseLooksNothingUpAndEnglishComesFromTheCatalogue) {
+    EnvironmentVariable cleared("LANGUAGE", "");
+    unsetenv("LANGUAGE");
     const char *title = "ゾルテカ";
     EXPECT_EQ(tr(title), title); // the very same text: no lookup at all
     EXPECT_EQ(tr(""), std::string(""));
@@ -138,6 +140,10 @@ TEST(LanguageWords, JapaneseLooksNothingUpAndEnglishComesFromTheCatalogue) {
     EXPECT_STREQ(tr("ハイスコア %d"), "High score %d");
     EXPECT_STREQ(tr("a text no catalogue has"), "a text no catalogue has");
     EXPECT_EQ(tr(""), std::string("")); // never the catalogue's header
+    set_game_language(LANGUAGE_JAPANESE);
+    EXPECT_EQ(tr(title), title);
+    // Programs started later get the player's environment back.
+    EXPECT_EQ(std::getenv("LANGUAGE"), nullptr);
 #endif
 }
 

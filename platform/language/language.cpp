@@ -123,7 +123,18 @@ std::string found_locale_folder() {
 // LC_MESSAGES and LANGUAGE: the player's own locale when the system has it, else
 // C.UTF-8 (which every glibc has), so that LANGUAGE is heeded even when the
 // player's locale was never installed.
+// The player's own LANGUAGE, put back when the game goes back to Japanese, so that
+// programs started later see the environment the game was given.
+struct SavedLanguage {
+    bool saved = false, had = false;
+    std::string value;
+} player_language;
+
 void open_catalogue(int language) {
+    if (!player_language.saved) {
+        const char *was = std::getenv("LANGUAGE");
+        player_language = {true, was != nullptr, was ? was : ""};
+    }
     setenv("LANGUAGE", game_language_code(language), 1);
     const char *locale = setlocale(LC_MESSAGES, "");
     if (!locale || no_locale(locale)) setlocale(LC_MESSAGES, "C.UTF-8");
@@ -163,7 +174,15 @@ int game_language() {
 bool set_game_language(int language) {
     if (language < 0 || language >= game_language_count()) return false;
     current = language;
-    if (language != LANGUAGE_JAPANESE) open_catalogue(language);
+    if (language != LANGUAGE_JAPANESE) {
+        open_catalogue(language);
+    } else if (player_language.saved) {
+        if (player_language.had)
+            setenv("LANGUAGE", player_language.value.c_str(), 1);
+        else
+            unsetenv("LANGUAGE");
+        player_language.saved = false;
+    }
     return true;
 }
 
