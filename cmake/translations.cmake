@@ -86,3 +86,10 @@ if(ZORUTEKA_TESTS AND ZORUTEKA_CONTENT)
               -P ${CMAKE_SOURCE_DIR}/cmake/check_picture_twins.cmake)
   endforeach()
 endif()
+
+# artgen's translated pictures: drawn, or stopped with the text that is wrong.
+if(ZORUTEKA_TESTS)
+  add_test(NAME artgen_translates_pictures
+    COMMAND ${CMAKE_COMMAND} -DARTGEN=$<TARGET_FILE:artgen> -DWORK_DIR=${CMAKE_BINARY_DIR}/artgen-check
+            -P ${CMAKE_SOURCE_DIR}/cmake/check_artgen_translation.cmake)
+endif()
