@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "play/ball_pool.h"
 #include "play/run_state.h"
@@ -26,10 +27,10 @@ void draw_label(int y, const char *text) {
 void draw_fire_keys_line() {
     int right = key_binding(KEY_X), left = key_binding(KEY_Z);
     if (right == KEY_X && left == KEY_Z) {
-        draw_label(300, "XかZで玉発射！");
+        draw_label(300, tr("XかZで玉発射！"));
         return;
     }
-    draw_text_format(HUD_X, 300, run.hud_colour, "%sか%sで玉発射！", key_label(right),
+    draw_text_format(HUD_X, 300, run.hud_colour, tr("%sか%sで玉発射！"), key_label(right),
                      key_label(left));
 }
 
@@ -57,16 +58,16 @@ void draw_time_bar_at(uint32_t now) {
 }
 
 void draw_hud_texts(bool show_high_score, int high_score) {
-    draw_label(25, "残りの玉の数");
-    draw_text_format(HUD_X, 50, run.hud_colour, "%d個", progress.ball_stock);
-    draw_label(75, "スコア");
+    draw_label(25, tr("残りの玉の数"));
+    draw_text_format(HUD_X, 50, run.hud_colour, tr("%d個"), progress.ball_stock);
+    draw_label(75, tr("スコア"));
     draw_text_format(HUD_X, 100, run.hud_colour, "%d", run.score);
-    draw_label(125, "ハイスコア");
+    draw_label(125, tr("ハイスコア"));
     if (show_high_score) draw_text_format(HUD_X, 150, run.hud_colour, "%d", high_score);
-    draw_label(175, "総合ベスト");
+    draw_label(175, tr("総合ベスト"));
     draw_text_format(HUD_X, 200, run.hud_colour, "%d", progress.overall_best);
-    draw_label(225, "画面上の玉の数");
+    draw_label(225, tr("画面上の玉の数"));
     draw_text_format(HUD_X, 250, run.hud_colour, "%d", ball_pool.balls_on_screen);
     draw_fire_keys_line();
-    draw_label(325, "スペースキーで戻る");
+    draw_label(325, tr("スペースキーで戻る"));
 }

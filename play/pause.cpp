@@ -1,5 +1,6 @@
 #include "play/pause.h"
 
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "play/ball_pass.h"
 #include "play/grid_pass.h"
@@ -11,7 +12,7 @@
 #include "state/pause_state.h"
 #include "state/progress_record.h"
 
-const char *const paused_words = "一時停止中 — P で再開";
+const char *const paused_words = N_("一時停止中 — P で再開");
 
 namespace {
 
@@ -50,7 +51,7 @@ void draw_paused_field(int half_width, int stage_number) {
     set_blend_mode(1, DIM_OPACITY);
     draw_box(0, 0, 640, 480, make_color(0, 0, 0), 1);
     set_blend_mode(0, 0);
-    draw_text(WORDS_X, WORDS_Y, paused_words, make_color(255, 255, 255), 0);
+    draw_text(WORDS_X, WORDS_Y, tr(paused_words), make_color(255, 255, 255), 0);
 }
 
 } // namespace

@@ -10,6 +10,10 @@
 // load_assets, in loading order. The game goes on without them.
 extern const char *missing_assets[ASSET_FILES];
 extern int missing_asset_count;
+// The pictures shown in Japanese at the last load_assets because the archive of
+// the player's language lacks them (always none in Japanese).
+extern const char *japanese_pictures_shown[ASSET_FILES];
+extern int japanese_picture_count;
 // One line for each on `out`; load_assets prints them on stderr (not headless).
 void print_missing_assets(FILE *out);
 

@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "shell/options_screen.h"
 
 namespace {
 
-const char *const hint_words = "マウス または %s %s でパドルを動かし、%s か %s で玉を撃つ";
+const char *const hint_words = N_("マウス または %s %s でパドルを動かし、%s か %s で玉を撃つ");
 
 // The game font's width of a text: 8 pixels for a byte of ASCII, 16 for any other
 // character (kana, kanji, arrows).
@@ -40,7 +41,7 @@ void draw_bound_keys_hint(int y) {
     std::snprintf(right, sizeof right, "%s", key_name(key_binding(KEY_RIGHT)));
     std::snprintf(fire_left, sizeof fire_left, "%s", key_name(key_binding(KEY_Z)));
     std::snprintf(fire_right, sizeof fire_right, "%s", key_name(key_binding(KEY_X)));
-    std::snprintf(line, sizeof line, hint_words, left, right, fire_left, fire_right);
+    std::snprintf(line, sizeof line, tr(hint_words), left, right, fire_left, fire_right);
     draw_box(0, y - 3, 640, y + 17, make_color(6, 9, 24), 1);
     draw_text(320 - text_width(line) / 2, y, line, make_color(0x9f, 0xb4, 0xff));
 }

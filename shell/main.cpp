@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/language.h"
 #include "platform/replay.h"
 #include "shell/game.h"
 #include "shell/game_folder.h"
@@ -18,9 +19,9 @@ namespace {
 void tell_replay_result() {
     const ReplayReport &r = replay_report();
     if (!r.ended || r.same()) return;
-    std::fprintf(stderr, "zoruteka: the replay did not play as recorded");
+    std::fputs(tr("zoruteka: the replay did not play as recorded"), stderr);
     if (r.first_bad_pass >= 0)
-        std::fprintf(stderr, " (state differs after pass %d)", r.first_bad_pass);
+        std::fprintf(stderr, tr(" (state differs after pass %d)"), r.first_bad_pass);
     std::fprintf(stderr, "\n");
     for (const std::string &n : r.notes)
         std::fprintf(stderr, "  %s\n", n.c_str());
@@ -29,10 +30,14 @@ void tell_replay_result() {
 } // namespace
 
 int main(int argc, char **argv) {
-    // The player's remembered settings first (window size and full screen, volumes,
+    // The language first, so that the help and every line after it speak it: the
+    // player's remembered choice, else the environment's; --language over both.
+    int remembered_language = read_language_config(language_config_path());
+    set_game_language(remembered_language >= 0 ? remembered_language : language_from_environment());
+    // The player's remembered settings (window size and full screen, volumes,
     // keys); the command line over them.
     load_player_settings();
-    // The data folder first: started from elsewhere, the game moves beside its
+    // The data folder: started from elsewhere, the game moves beside its
     // executable, and a relative FILE still names what the player typed.
     std::vector<std::string> args(argv, argv + argc);
     find_game_folder(args);
@@ -44,6 +49,7 @@ int main(int argc, char **argv) {
                       stderr))
         return exit_code;
     if (display_scale_asked()) write_display_config(display_config_path(), display_choice());
+    if (game_language_asked()) remember_game_language(game_language());
     int code = game_main();
     tell_replay_result();
     return code;

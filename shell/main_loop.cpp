@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "assets/asset_file.h"
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "platform/replay.h"
 #include "play/run_state.h"
@@ -38,7 +39,7 @@ bool escape_spent = false;
 // click on the menu entry does not just do nothing.
 void tell_already_running() {
     std::fprintf(stderr, "zoruteka: ゾルテカはすでに起動しています (another copy is running)\n");
-    show_message_box("ゾルテカはすでに起動しています。", "ゾルテカ", BOX_INFORMATION);
+    show_message_box(tr("ゾルテカはすでに起動しています。"), tr("ゾルテカ"), BOX_INFORMATION);
 }
 
 // Brings the platform up; false when the game cannot run (no window, or another
@@ -51,7 +52,7 @@ bool start_platform() {
     if (set_draw_target(-2) != 0) return false;
     set_archive_extension("pack");
     set_font_thickness(9);
-    set_window_title("ゾルテカ");
+    set_window_title(tr("ゾルテカ"));
     return true;
 }
 
@@ -168,13 +169,13 @@ void end_program(int exit_code) {
 }
 
 void show_fatal_data_error() {
-    show_message_box("プログラムデータが破損しているか、プログラムデータが存在しません。"
-                     "もう一度ダウンロードしなおしてください。 ゾルテカを終了します。",
-                     "エラー", BOX_ERROR);
+    show_message_box(tr("プログラムデータが破損しているか、プログラムデータが存在しません。"
+                        "もう一度ダウンロードしなおしてください。 ゾルテカを終了します。"),
+                     tr("エラー"), BOX_ERROR);
 }
 
 void show_save_failed() {
-    show_message_box("セーブできませんでした。", "エラー", BOX_ERROR);
+    show_message_box(tr("セーブできませんでした。"), tr("エラー"), BOX_ERROR);
 }
 
 int game_main() {

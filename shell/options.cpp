@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/language.h"
 #include "platform/replay.h"
 #include "shell/autoplay.h"
 
@@ -55,6 +56,16 @@ bool take_replay(const char *file) {
     return false;
 }
 
+bool language_asked = false;
+
+// The language for this start, remembered for the next ones.
+bool take_language(const char *code) {
+    int language = game_language_by_code(code);
+    if (language < 0 || !set_game_language(language)) return false;
+    language_asked = true;
+    return true;
+}
+
 bool take_autoplay(const char *) {
     replay_set_input_override(autoplay_input);
     return true;
@@ -81,9 +92,26 @@ std::string shown_name(const CommandOption &o) {
     return s;
 }
 
+// One line of the usage errors, its words looked up as a whole: "%s" stands for
+// each given text in turn.
+std::string said(const char *format, const std::string &a, const std::string &b = "") {
+    std::string out;
+    const std::string *next = &a;
+    for (const char *c = format; *c; ++c) {
+        if (c[0] == '%' && c[1] == 's') {
+            out += *next;
+            next = &b;
+            ++c;
+        } else {
+            out += *c;
+        }
+    }
+    return out;
+}
+
 bool usage_error(const std::string &line, const CommandOption *options, int count, int *exit_code,
                  std::FILE *err) {
-    std::fprintf(err, "zoruteka: %s\n\n", line.c_str());
+    std::fprintf(err, tr("zoruteka: %s\n\n"), line.c_str());
     print_help(options, count, err);
     *exit_code = EXIT_USAGE;
     return false;
@@ -96,32 +124,39 @@ bool usage_error(const std::string &line, const CommandOption *options, int coun
 // the player's game folder, so a relative FILE is taken from there, not from the
 // folder the player typed the command in.
 const CommandOption game_options[] = {
-    {"--help", nullptr, "show this help and end", take_help},
-    {"--scale", "N", "a window N times 640x480 (1 to 6), remembered for the next start",
+    {"--help", nullptr, N_("show this help and end"), take_help},
+    {"--scale", "N", N_("a window N times 640x480 (1 to 6), remembered for the next start"),
      take_scale},
-    {"--smooth", nullptr, "filtered scaling instead of sharp pixels", take_smooth},
-    {"--record", "FILE", "play as usual and record the game into FILE", take_record},
-    {"--replay", "FILE", "show a recorded game (the save file is not touched)", take_replay},
-    {"--autoplay", nullptr, "a paddle player takes the stage runs (for recording test games)",
+    {"--smooth", nullptr, N_("filtered scaling instead of sharp pixels"), take_smooth},
+    {"--language", "LANG",
+     N_("the game's language: ja (Japanese) or en (English), remembered for the next start"),
+     take_language},
+    {"--record", "FILE", N_("play as usual and record the game into FILE"), take_record},
+    {"--replay", "FILE", N_("show a recorded game (the save file is not touched)"), take_replay},
+    {"--autoplay", nullptr, N_("a paddle player takes the stage runs (for recording test games)"),
      take_autoplay},
 };
 
 bool display_scale_asked() {
     return scale_asked;
 }
+bool game_language_asked() {
+    return language_asked;
+}
 const int game_option_count = int(sizeof game_options / sizeof game_options[0]);
 
 void print_help(const CommandOption *options, int count, std::FILE *to) {
-    std::fprintf(to, "Usage: zoruteka [OPTION]...\n"
-                     "ゾルテカ, a block-shooting game. The mouse or Left and Right move the "
-                     "paddle,\nZ and X fire, Escape quits; a gamepad plays too.\nF11 or Alt+Enter "
-                     "switches between the window and full screen (remembered).\n\nOptions:\n");
+    std::fputs(tr("Usage: zoruteka [OPTION]...\n"
+                  "ゾルテカ, a block-shooting game. The mouse or Left and Right move the "
+                  "paddle,\nZ and X fire, Escape quits; a gamepad plays too.\nF11 or Alt+Enter "
+                  "switches between the window and full screen (remembered).\n\nOptions:\n"),
+               to);
     size_t width = 0;
     for (int i = 0; i < count; ++i)
         width = std::max(width, shown_name(options[i]).size());
     for (int i = 0; i < count; ++i)
         std::fprintf(to, "  %-*s  %s\n", int(width), shown_name(options[i]).c_str(),
-                     options[i].help);
+                     tr(options[i].help));
 }
 
 bool read_options(int argc, const char *const *argv, const CommandOption *options, int count,
@@ -145,34 +180,36 @@ bool read_options(int argc, const char *const *argv, const CommandOption *option
             value = argv[i] + equals + 1;
         }
         const CommandOption *o = find_option(options, count, name);
-        if (!o) return usage_error("unknown option '" + arg + "'", options, count, exit_code, err);
-        if (!o->value_name && value)
-            return usage_error("option '" + name + "' takes no value", options, count, exit_code,
+        if (!o)
+            return usage_error(said(tr("unknown option '%s'"), arg), options, count, exit_code,
                                err);
+        if (!o->value_name && value)
+            return usage_error(said(tr("option '%s' takes no value"), name), options, count,
+                               exit_code, err);
         if (o->value_name && !value) {
             if (i + 1 >= argc)
-                return usage_error("option '" + name + "' needs a value " + o->value_name, options,
-                                   count, exit_code, err);
+                return usage_error(said(tr("option '%s' needs a value %s"), name, o->value_name),
+                                   options, count, exit_code, err);
             value = argv[++i];
         }
         for (const Given &g : given) {
             if (g.option == o)
-                return usage_error("option '" + name + "' given twice", options, count, exit_code,
-                                   err);
+                return usage_error(said(tr("option '%s' given twice"), name), options, count,
+                                   exit_code, err);
             if (excludes(g.option->name, o->name))
-                return usage_error(std::string("options '") + g.option->name + "' and '" + name +
-                                       "' cannot go together",
-                                   options, count, exit_code, err);
+                return usage_error(
+                    said(tr("options '%s' and '%s' cannot go together"), g.option->name, name),
+                    options, count, exit_code, err);
         }
         given.push_back({o, value});
     }
     for (const Given &g : given) {
         refusal.clear();
         if (!g.option->take(g.value))
-            return usage_error(std::string("option '") + g.option->name + "' cannot use '" +
-                                   (g.value ? g.value : "") + "'" +
-                                   (refusal.empty() ? "" : ": " + refusal),
-                               options, count, exit_code, err);
+            return usage_error(
+                said(tr("option '%s' cannot use '%s'"), g.option->name, g.value ? g.value : "") +
+                    (refusal.empty() ? "" : ": " + refusal),
+                options, count, exit_code, err);
     }
     if (help_asked) {
         print_help(options, count, out);

@@ -33,3 +33,6 @@ void print_help(const CommandOption *options, int count, std::FILE *to);
 // Whether the command line asked for a window size (--scale), which is then
 // remembered for the next start.
 bool display_scale_asked();
+// Whether the command line chose the language (--language), which is then
+// remembered for the next start.
+bool game_language_asked();

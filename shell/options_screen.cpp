@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/display.h"
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "shell/asset_table.h"
 #include "shell/player_settings.h"
@@ -34,25 +35,26 @@ enum Row {
 };
 
 const char *const row_label[ROW_COUNT] = {
-    "音楽の音量",     "効果音の音量", "消音",     "ウィンドウの大きさ", "全画面", "発射キー（左）",
-    "発射キー（右）", "左へ移動",     "右へ移動", "キーを元に戻す",     "戻る",
+    N_("音楽の音量"), N_("効果音の音量"),   N_("消音"),           N_("ウィンドウの大きさ"),
+    N_("全画面"),     N_("発射キー（左）"), N_("発射キー（右）"), N_("左へ移動"),
+    N_("右へ移動"),   N_("キーを元に戻す"), N_("戻る"),
 };
 // Which keys change each row.
 const char *const row_keys[ROW_COUNT] = {
-    "←→：変える",           "←→：変える",
-    "←→ Enter M：切り替え", "←→：変える",
-    "←→ Enter：切り替え",   "Enter：新しいキー",
-    "Enter：新しいキー",    "Enter：新しいキー",
-    "Enter：新しいキー",    "Enter：Z X ← → に戻す",
-    "Enter：設定へ戻る",
+    N_("←→：変える"),           N_("←→：変える"),
+    N_("←→ Enter M：切り替え"), N_("←→：変える"),
+    N_("←→ Enter：切り替え"),   N_("Enter：新しいキー"),
+    N_("Enter：新しいキー"),    N_("Enter：新しいキー"),
+    N_("Enter：新しいキー"),    N_("Enter：Z X ← → に戻す"),
+    N_("Enter：設定へ戻る"),
 };
-const char *const word_title = "オプション";
-const char *const word_footer = "↑↓：項目を選ぶ";
-const char *const word_on = "オン";
-const char *const word_off = "オフ";
-const char *const word_scale = "%d倍（%d×%d）";
-const char *const word_press_key = "新しいキーを押してください（Enter：やめる）";
-const char *const word_refused = "%s は使えません";
+const char *const word_title = N_("オプション");
+const char *const word_footer = N_("↑↓：項目を選ぶ");
+const char *const word_on = N_("オン");
+const char *const word_off = N_("オフ");
+const char *const word_scale = N_("%d倍（%d×%d）");
+const char *const word_press_key = N_("新しいキーを押してください（Enter：やめる）");
+const char *const word_refused = N_("%s は使えません");
 const char *const word_arrow_left = "←";
 const char *const word_arrow_right = "→";
 const char *const word_arrow_up = "↑";
@@ -239,14 +241,14 @@ void draw_value(int row, int y) {
         draw_volume(y, s.sound_volume);
         break;
     case ROW_MUTE:
-        draw_text(VALUE_X, y, s.muted ? word_on : word_off, text);
+        draw_text(VALUE_X, y, tr(s.muted ? word_on : word_off), text);
         break;
     case ROW_WINDOW:
-        draw_text_format(VALUE_X, y, text, word_scale, choice.scale, 640 * choice.scale,
+        draw_text_format(VALUE_X, y, text, tr(word_scale), choice.scale, 640 * choice.scale,
                          480 * choice.scale);
         break;
     case ROW_FULLSCREEN:
-        draw_text(VALUE_X, y, choice.fullscreen ? word_on : word_off, text);
+        draw_text(VALUE_X, y, tr(choice.fullscreen ? word_on : word_off), text);
         break;
     default:
         if (int *key = bound_key_of(row)) draw_text(VALUE_X, y, key_name(*key), text);
@@ -257,9 +259,9 @@ void draw_value(int row, int y) {
 void draw_waiting(int y) {
     ColorValue text = colour(0xffe24a);
     if (options_state.refused_key)
-        draw_text_format(VALUE_X, y, text, word_refused, key_name(options_state.refused_key));
+        draw_text_format(VALUE_X, y, text, tr(word_refused), key_name(options_state.refused_key));
     else
-        draw_text(VALUE_X, y, word_press_key, text);
+        draw_text(VALUE_X, y, tr(word_press_key), text);
 }
 
 void draw_row(int row, bool under_cursor) {
@@ -272,12 +274,12 @@ void draw_row(int row, bool under_cursor) {
         draw_text(LABEL_X - 20, y + 5, "▶", colour(0x2ee6ff));
     }
     ColorValue label = under_cursor ? colour(0xffffff) : colour(0xb8c4ff);
-    draw_text(LABEL_X, y + 5, row_label[row], label);
+    draw_text(LABEL_X, y + 5, tr(row_label[row]), label);
     if (under_cursor && options_state.waiting_for_key == 1 + row)
         draw_waiting(y + 5);
     else
         draw_value(row, y + 5);
-    draw_text(KEYS_X, y + 5, row_keys[row], under_cursor ? colour(0x2ee6ff) : colour(0x6f7fb8));
+    draw_text(KEYS_X, y + 5, tr(row_keys[row]), under_cursor ? colour(0x2ee6ff) : colour(0x6f7fb8));
 }
 
 void draw_screen(int cursor) {
@@ -285,10 +287,10 @@ void draw_screen(int cursor) {
     draw_box(0, PANEL_TOP, 640, PANEL_BOTTOM, colour(0x080b20), 1);
     draw_box(0, PANEL_TOP + 4, 640, PANEL_TOP + 5, colour(0x2c3878), 1);
     draw_box(0, PANEL_BOTTOM - 5, 640, PANEL_BOTTOM - 4, colour(0x2c3878), 1);
-    draw_text(LABEL_X - 20, TITLE_Y, word_title, colour(0xffffff));
+    draw_text(LABEL_X - 20, TITLE_Y, tr(word_title), colour(0xffffff));
     for (int row = 0; row < ROW_COUNT; ++row)
         draw_row(row, row == cursor);
-    draw_text(LABEL_X - 20, FOOTER_Y, word_footer, colour(0x6f7fb8));
+    draw_text(LABEL_X - 20, FOOTER_Y, tr(word_footer), colour(0x6f7fb8));
 }
 
 } // namespace

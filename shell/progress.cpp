@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "shell/game.h"
 
@@ -69,9 +70,9 @@ bool write_save_file() {
 
 void tell_save_failed() {
     if (damaged_save_left_in_place)
-        show_message_box("壊れたセーブデータ save.pack を別の名前で残せないため、"
-                         "セーブできませんでした。",
-                         "エラー", BOX_ERROR);
+        show_message_box(tr("壊れたセーブデータ save.pack を別の名前で残せないため、"
+                            "セーブできませんでした。"),
+                         tr("エラー"), BOX_ERROR);
     else
         show_save_failed();
 }
@@ -95,16 +96,21 @@ bool read_sound_save_file(FILE *file) {
 void replace_damaged_save() {
     std::string kept = keep_damaged_save();
     damaged_save_left_in_place = kept.empty();
-    std::string text = "セーブデータが不正か、セーブデータが存在しません。データを初期化します。";
-    if (kept.empty())
-        text += "元のセーブデータは別の名前で残せなかったため、save.pack のまま残してあります。";
-    else
+    std::string text =
+        tr("セーブデータが不正か、セーブデータが存在しません。データを初期化します。");
+    if (kept.empty()) {
         text +=
-            "元のセーブデータは " + kept.substr(kept.rfind('\\') + 1) + " として残してあります。";
-    show_message_box(text.c_str(), "エラー", BOX_ERROR);
+            tr("元のセーブデータは別の名前で残せなかったため、save.pack のまま残してあります。");
+    } else {
+        char where[512];
+        std::snprintf(where, sizeof where, tr("元のセーブデータは %s として残してあります。"),
+                      kept.substr(kept.rfind('\\') + 1).c_str());
+        text += where;
+    }
+    show_message_box(text.c_str(), tr("エラー"), BOX_ERROR);
     make_fresh_record();
     if (!damaged_save_left_in_place && !write_save_file()) tell_save_failed();
-    show_message_box("データが初期化されました。", "初期化", BOX_INFORMATION);
+    show_message_box(tr("データが初期化されました。"), tr("初期化"), BOX_INFORMATION);
 }
 
 } // namespace
@@ -143,7 +149,7 @@ void save_progress() {
         tell_save_failed();
         return;
     }
-    show_message_box("正常にセーブされました。", "セーブ", BOX_INFORMATION);
+    show_message_box(tr("正常にセーブされました。"), tr("セーブ"), BOX_INFORMATION);
 }
 
 void reset_progress() {
@@ -151,7 +157,7 @@ void reset_progress() {
     // The record is fresh in memory even when the file could not be written, so
     // the player hears both: the write failed, and the data was reset.
     if (!write_save_file()) tell_save_failed();
-    show_message_box("データが初期化されました。", "初期化", BOX_INFORMATION);
+    show_message_box(tr("データが初期化されました。"), tr("初期化"), BOX_INFORMATION);
 }
 
 bool progress_unsaved() {

@@ -1,6 +1,7 @@
 // The settings menu: save, reset data, back and the player's options, chosen with
 // the arrows and Enter. Its cursor is control_mode: 0 save, 1 reset data, 2 back,
 // 3 options.
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "shell/asset_table.h"
 #include "shell/progress.h"
@@ -77,9 +78,9 @@ void settings_frame() {
         if (pressed(KEY_ENTER)) {
             choose();
             // One Enter must not wipe every stage, score and ball: asked first.
-            if (player_says_yes("すべてのステージ、スコア、ボールの記録が消えます。"
-                                "データを初期化しますか？",
-                                "初期化"))
+            if (player_says_yes(tr("すべてのステージ、スコア、ボールの記録が消えます。"
+                                   "データを初期化しますか？"),
+                                tr("初期化")))
                 reset_progress();
         }
         break;

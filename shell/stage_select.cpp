@@ -1,6 +1,7 @@
 // The stage select: the sliding strip of the 50 stages under its frame, the
 // centred stage's scores, and the four targets around it (back to the title,
 // save, test play of the user stage, the editor), all worked with the menu paddle.
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "play/run_state.h"
 #include "shell/asset_table.h"
@@ -34,12 +35,12 @@ void start_select_music() {
 
 void draw_stage_texts(int n) {
     const ColorValue red = make_color(255, 0, 0);
-    draw_text_format(180, 200, red, "ハイスコア %d", progress.high_scores[n - 1]);
-    draw_text_format(180, 230, red, "総合ベスト %d", progress.overall_best);
+    draw_text_format(180, 200, red, tr("ハイスコア %d"), progress.high_scores[n - 1]);
+    draw_text_format(180, 230, red, tr("総合ベスト %d"), progress.overall_best);
     if (progress.unlocked[n - 1] == 1) {
-        draw_text(180, 260, "このステージは解放されています", make_color(255, 255, 255), 0);
+        draw_text(180, 260, tr("このステージは解放されています"), make_color(255, 255, 255), 0);
     } else {
-        draw_text(180, 260, "このステージは解放されていません", red, 0);
+        draw_text(180, 260, tr("このステージは解放されていません"), red, 0);
     }
 }
 
@@ -52,7 +53,8 @@ void draw_centred_stage_texts() {
 
 // The balls the player carries into the next stage, always in sight here.
 void draw_ball_stock() {
-    draw_text_format(180, 164, make_color(255, 255, 255), "残りの玉の数 %d個", progress.ball_stock);
+    draw_text_format(180, 164, make_color(255, 255, 255), tr("残りの玉の数 %d個"),
+                     progress.ball_stock);
 }
 
 // A padlock on a dark plate over the number of a stage not yet unlocked, so the

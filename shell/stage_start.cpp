@@ -1,5 +1,6 @@
 // Starting a stage from the stage select: a catalogue stage, or test play of the
 // player's own stage. The loop's tail draws the first play frame in the same pass.
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "play/run_state.h"
 #include "shell/asset_table.h"
@@ -29,8 +30,8 @@ void start_test_play() {
     spend_menu_shot();
     if (!load_user_stage()) {
         show_message_box(
-            "ユーザーステージがありません。ステージエディタで作ってセーブしてください。",
-            "テストプレイ", BOX_INFORMATION);
+            tr("ユーザーステージがありません。ステージエディタで作ってセーブしてください。"),
+            tr("テストプレイ"), BOX_INFORMATION);
         return;
     }
     play_sound(asset.koukaonn01, 1, 1);

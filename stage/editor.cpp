@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "stage/editor.h"
 #include "stage/stage_files.h"
@@ -95,9 +96,9 @@ void paint_grid() {
 void back_to_stage_select() {
     if (!pressed_on({50, 224, 0, 25})) return;
     if (!painting_may_go(DROPPER_BACK,
-                         "セーブしていないブロックがあります。"
-                         "ステージセレクトに戻ると消えます。戻りますか？",
-                         "戻る"))
+                         tr("セーブしていないブロックがあります。"
+                            "ステージセレクトに戻ると消えます。戻りますか？"),
+                         tr("戻る")))
         return;
     loop.fade_level = 0;
     loop.screen_state = SCREEN_STAGE_SELECT;
@@ -116,16 +117,16 @@ void clear_grid() {
 }
 
 void clear_grid_when_sure() {
-    if (painting_may_go(DROPPER_CLEAR, "セーブしていないブロックがあります。すべて消しますか？",
-                        "クリア"))
+    if (painting_may_go(DROPPER_CLEAR, tr("セーブしていないブロックがあります。すべて消しますか？"),
+                        tr("クリア")))
         clear_grid();
 }
 
 void load_into_editor() {
     if (!painting_may_go(DROPPER_LOAD,
-                         "セーブしていないブロックがあります。"
-                         "ステージを読み込むと消えます。読み込みますか？",
-                         "ロード"))
+                         tr("セーブしていないブロックがあります。"
+                            "ステージを読み込むと消えます。読み込みますか？"),
+                         tr("ロード")))
         return;
     load_user_stage(); // a missing file leaves the buffer's last grid
     std::memcpy(stages.editor.editor_grid, stages.user_stage_buffer.grid,

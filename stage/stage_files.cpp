@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/language.h"
 #include "platform/platform.h"
 #include "state/program.h"
 
@@ -103,5 +104,5 @@ void save_user_stage() {
         show_save_failed();
         return;
     }
-    show_message_box("正常にセーブされました。", "セーブ", BOX_INFORMATION);
+    show_message_box(tr("正常にセーブされました。"), tr("セーブ"), BOX_INFORMATION);
 }

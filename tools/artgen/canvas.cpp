@@ -1,8 +1,11 @@
 #include "canvas.h"
 
+#include "catalogue.h"
+
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -415,26 +418,85 @@ PangoLayout *make_layout(cairo_t *cr, const std::string &family, const std::stri
 
 } // namespace
 
+void Canvas::set_translation(Translator translate, const std::string &family) {
+    translate_ = std::move(translate);
+    translated_family_ = family;
+}
+
+Canvas::Shown Canvas::shown(const std::string &s, double size) const {
+    if (!translate_ || !has_japanese(s)) return {s, font_family_, size, false};
+    std::string words = translate_(s);
+    // No face: the texts are only listed, the picture drawn as written.
+    if (translated_family_.empty()) return {s, font_family_, size, false};
+    return {words, translated_family_, size, true};
+}
+
+void Canvas::check_inside(const Shown &t, double left, double top, double right, double bottom,
+                          void *layout, double x, double y) const {
+    if (!t.translated) return;
+    PangoRectangle ink;
+    pango_layout_get_pixel_extents(static_cast<PangoLayout *>(layout), &ink, nullptr);
+    // Outlines and glows may spill; the letters themselves may not.
+    double x1 = x + ink.x, y1 = y + ink.y, x2 = x1 + ink.width, y2 = y1 + ink.height;
+    if (x1 < left - 0.5 || y1 < top - 0.5 || x2 > right + 0.5 || y2 > bottom + 0.5) {
+        char box[160];
+        std::snprintf(box, sizeof box,
+                      "(%.0f,%.0f)-(%.0f,%.0f) leaves its box (%.0f,%.0f)-(%.0f,%.0f)", x1, y1, x2,
+                      y2, left, top, right, bottom);
+        throw std::runtime_error("the text \"" + t.text + "\" " + box);
+    }
+}
+
 void Canvas::text(double x, double y, double w, double size, const Colour &c, const std::string &s,
                   TextAlign align) {
-    PangoLayout *layout = make_layout(cr_, font_family_, font_weight_, size, s);
+    Shown t = shown(s, size);
+    PangoLayout *layout = make_layout(cr_, t.family, font_weight_, t.size, t.text);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    while (t.translated && fit_width_ > 0 && logical.width > fit_width_ && t.size > 6) {
+        g_object_unref(layout);
+        t.size -= 0.5;
+        layout = make_layout(cr_, t.family, font_weight_, t.size, t.text);
+        pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    }
     double left = x;
     if (align == TextAlign::centre) left = x + (w - logical.width) / 2.0;
     if (align == TextAlign::right) left = x + w - logical.width;
+    // The box of a free text is the piece or the picture it is drawn in.
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+    try {
+        check_inside(t, x1, y1, x2, y2, layout, left, y);
+    } catch (...) {
+        g_object_unref(layout);
+        throw;
+    }
     draw_layout(left, y, layout, c);
     g_object_unref(layout);
 }
 
 void Canvas::boxed_text(double x, double y, double w, double h, double size, const Colour &c,
                         const std::string &s) {
-    PangoLayout *layout = make_layout(cr_, font_family_, font_weight_, size, s);
+    Shown t = shown(s, size);
+    PangoLayout *layout = make_layout(cr_, t.family, font_weight_, t.size, t.text);
     PangoRectangle ink, logical;
     pango_layout_get_pixel_extents(layout, &ink, &logical);
+    // A translation too long for its box is drawn smaller until it fits.
+    while (t.translated && (ink.width > w || ink.height > h) && t.size > 6) {
+        g_object_unref(layout);
+        t.size -= 0.5;
+        layout = make_layout(cr_, t.family, font_weight_, t.size, t.text);
+        pango_layout_get_pixel_extents(layout, &ink, &logical);
+    }
     // Centre the ink, not the line box, so short words sit truly in the middle.
     double left = x + (w - ink.width) / 2.0 - ink.x;
     double top = y + (h - ink.height) / 2.0 - ink.y;
+    try {
+        check_inside(t, x, y, x + w, y + h, layout, left, top);
+    } catch (...) {
+        g_object_unref(layout);
+        throw;
+    }
     draw_layout(left, top, layout, c);
     g_object_unref(layout);
 }

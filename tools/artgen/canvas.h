@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -85,7 +86,27 @@ class Canvas {
     void boxed_text(double x, double y, double w, double h, double size, const Colour &c,
                     const std::string &s);
 
+    // Another language's picture: every text holding Japanese is drawn in the words
+    // `translate` gives, in the face `family`, and must stay inside its box (btext)
+    // or the piece or canvas it is drawn in; a text that does not is an error.
+    // `translate` throws for a text it has no words for.
+    using Translator = std::function<std::string(const std::string &japanese)>;
+    void set_translation(Translator translate, const std::string &family);
+    // In a translated picture, the following texts wider than `width` pixels are
+    // drawn smaller until they fit (0: no limit). The Japanese picture ignores it.
+    void set_fit_width(double width) { fit_width_ = width; }
+
   private:
+    // The words, face and size a text is drawn in (translated or as written).
+    struct Shown {
+        std::string text, family;
+        double size;
+        bool translated;
+    };
+    Shown shown(const std::string &s, double size) const;
+    // Throws when a translated text's ink leaves the rectangle.
+    void check_inside(const Shown &t, double left, double top, double right, double bottom,
+                      void *layout, double x, double y) const;
     void set_source(const Colour &c);
     // The script's coordinates onto the surface: identity, or the output scale.
     void base_matrix();
@@ -105,4 +126,7 @@ class Canvas {
     double outline_width_ = 0;
     Colour glow_colour_;
     double glow_radius_ = 0;
+    Translator translate_;
+    std::string translated_family_;
+    double fit_width_ = 0;
 };

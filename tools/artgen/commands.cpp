@@ -214,6 +214,11 @@ const std::map<std::string, Command> &command_table() {
              a.expect(2, "textglow COLOUR RADIUS | textglow none");
              c.set_text_glow(a.colour(0), a.num(1));
          }},
+        {"fit",
+         [](Canvas &c, const Args &a) {
+             a.expect(1, "fit WIDTH (0: none)");
+             c.set_fit_width(a.num(0));
+         }},
         {"text",
          [](Canvas &c, const Args &a) {
              a.expect(5, "text X Y SIZE COLOUR \"TEXT\"");

@@ -1,7 +1,9 @@
 // Takes a picture of every screen of the game, headless, from the real main loop
 // with the game's own content: the way to look at the whole game at a glance.
 //
-// Usage: zoruteka_screenshots <game data folder> <output folder>
+// Usage: zoruteka_screenshots <game data folder> <output folder> [LANG LOCALE_FOLDER]
+// With LANG (a language code other than ja), the game speaks that language, its
+// words taken from the catalogues under LOCALE_FOLDER.
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -9,10 +11,12 @@
 #include <unistd.h>
 
 #include "platform/headless.h"
+#include "platform/language.h"
 #include "play/run_state.h"
 #include "shell/game.h"
 #include "shell/progress.h"
 #include "shell/screens.h"
+#include "shell/stage_catalogue.h"
 #include "stage/stage_files.h"
 #include "state/loop_state.h"
 #include "state/menu_state.h"
@@ -89,9 +93,17 @@ void write_user_stage(const fs::path &data) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <game data folder> <output folder>\n", argv[0]);
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr, "usage: %s <game data folder> <output folder> [LANG LOCALE_FOLDER]\n",
+                     argv[0]);
         return 2;
+    }
+    if (argc == 5) {
+        set_locale_folder(fs::absolute(argv[4]).string());
+        if (!set_game_language(game_language_by_code(argv[3]))) {
+            std::fprintf(stderr, "%s: the game does not speak '%s'\n", argv[0], argv[3]);
+            return 2;
+        }
     }
     fs::path source = fs::absolute(argv[1]);
     out_dir = fs::absolute(argv[2]);
@@ -120,11 +132,14 @@ int main(int argc, char **argv) {
         in.keys[KEY_ENTER] = pass == 1;
         go_to(pass, SCREEN_SETTINGS);
     });
-    take("03b_settings_options_item", 60, [](int pass, HeadlessInput &in) {
-        in.keys[KEY_ENTER] = pass == 1;
-        go_to(pass, SCREEN_SETTINGS);
-        if (pass == 3) loop.control_mode = 3;
-    });
+    // The other three items under the cursor.
+    for (int item : {0, 2, 3}) {
+        take("03_settings_item_" + std::to_string(item), 60, [item](int pass, HeadlessInput &in) {
+            in.keys[KEY_ENTER] = pass == 1;
+            go_to(pass, SCREEN_SETTINGS);
+            if (pass == 3) loop.control_mode = item;
+        });
+    }
     take("03c_options", 60, [](int pass, HeadlessInput &in) {
         in.keys[KEY_ENTER] = pass == 1;
         go_to(pass, SCREEN_OPTIONS);
@@ -138,6 +153,12 @@ int main(int argc, char **argv) {
         in.keys[KEY_ENTER] = pass == 1;
         go_to(pass, SCREEN_STAGE_SELECT);
         in.keys[KEY_DOWN] = pass > 60;
+    });
+    // The last stage centred, still locked: its frame, its area and its texts.
+    take("05_stage_select_stage_50", 60, [](int pass, HeadlessInput &in) {
+        in.keys[KEY_ENTER] = pass == 1;
+        go_to(pass, SCREEN_STAGE_SELECT);
+        if (pass == 3) menu.stage_scroll = centred_scroll_of(50);
     });
     take("06_editor", 60, [](int pass, HeadlessInput &in) {
         in.keys[KEY_ENTER] = pass == 1;
@@ -174,12 +195,17 @@ int main(int argc, char **argv) {
             open_stage(1);
         }
     });
-    take("30_staff_roll", 400, [](int pass, HeadlessInput &) {
-        if (pass == 2) {
-            loop.screen_state = SCREEN_STAFF_ROLL;
-            menu.staff_roll_y = 480;
-        }
-    });
+    // The roll every 300 passes, so that every line of it is seen once.
+    for (int shot = 400; shot <= 3400; shot += 300) {
+        char name[32];
+        std::snprintf(name, sizeof name, "30_staff_roll_%04d", shot);
+        take(name, shot, [](int pass, HeadlessInput &) {
+            if (pass == 2) {
+                loop.screen_state = SCREEN_STAFF_ROLL;
+                menu.staff_roll_y = 480;
+            }
+        });
+    }
     take("31_staff_roll_end", 3600, [](int pass, HeadlessInput &) {
         if (pass == 2) {
             loop.screen_state = SCREEN_STAFF_ROLL;
