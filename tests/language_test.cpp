@@ -250,6 +250,7 @@ TEST(EnglishGame, APictureTheArchiveLacksIsShownInJapaneseAndSaidOnce) {
     std::vector<uint8_t> title;
     {
         BuiltGame built;
+        set_archive_extension("pack"); // as the game starts; the layer's own default is another
         ASSERT_TRUE(read_asset_bytes("プログラム\\protect_en\\haikei01.png", title));
     }
     BuiltGame game({"protect_en.pack"});
