@@ -303,10 +303,12 @@ void draw_row(int row, bool under_cursor) {
     int text_y = y + TEXT_DOWN;
     ColorValue label = under_cursor ? colour(0xffffff) : colour(0xb8c4ff);
     draw_text(LABEL_X, text_y, tr(row_label[row]), label);
-    if (under_cursor && options_state.waiting_for_key == 1 + row)
+    // The question for a new key is long: it takes the hint's place too.
+    if (under_cursor && options_state.waiting_for_key == 1 + row) {
         draw_waiting(text_y);
-    else
-        draw_value(row, text_y);
+        return;
+    }
+    draw_value(row, text_y);
     draw_text(KEYS_X, text_y, tr(row_keys[row]),
               under_cursor ? colour(0x2ee6ff) : colour(0x6f7fb8));
 }

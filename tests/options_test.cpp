@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <unistd.h>
 
 #include "platform/display.h"
@@ -488,3 +489,79 @@ TEST(Options, LanguageRowWritesNothingWhenTheSettingsAreNotInUse) {
     EXPECT_FALSE(fs::exists(config.language()));
     EXPECT_FALSE(fs::exists(config.settings()));
 }
+
+#ifdef ZORUTEKA_GAME_DATA_DIR
+
+namespace {
+
+// How far a text reaches to the right of where it is drawn, in the game's font.
+int text_width(const std::string &text) {
+    clear_screen();
+    draw_text(0, 0, text.c_str(), make_color(255, 255, 255));
+    int right = -1;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (headless_pixel(x, y) == headless_rgb(255, 255, 255)) right = std::max(right, x);
+    return right + 1;
+}
+
+// The column a text of the screen may fill: labels up to the values, values up to
+// the key hint of their line (to the edge where none is drawn, as for the key
+// question), the hints, the note and the lines above and below to the edge.
+int right_edge_of(const LogEntry &e, const std::set<std::pair<int, int>> &hints) {
+    bool in_rows = e.y > 126 && e.y < 440;
+    if (in_rows && e.x >= 60 && e.x < 230) return 230 - 8;
+    if (in_rows && e.x >= 230 && e.x < 420 && hints.count({e.pass, e.y})) return 420 - 8;
+    return 640;
+}
+
+} // namespace
+
+// Every row, its value, its hint, the note and the key question stay in their
+// columns and on the screen, in Japanese and in English.
+TEST(Options, EveryWordStaysInItsColumnInBothLanguages) {
+    set_locale_folder((fs::path(ZORUTEKA_GAME_DATA_DIR).parent_path() / "locale").string());
+    JapaneseAfterwards japanese;
+    for (int language : {LANGUAGE_JAPANESE, english()}) {
+        SCOPED_TRACE(game_language_code(language));
+        ScriptedGame game;
+        set_game_language(language);
+        go_to_options(game);
+        // Down the rows, the language switched over and back (its note shown),
+        // and a key asked for on the first key row, a refused one included.
+        int pass = press_in_turn(game, OPTIONS_PASS, std::vector<int>(LANGUAGE_ROW, KEY_DOWN));
+        pass = press_in_turn(game, pass, {KEY_RIGHT, KEY_DOWN, KEY_UP, KEY_LEFT, KEY_DOWN});
+        pass = press_in_turn(game, pass, {KEY_ENTER, KEY_SPACE, KEY_ENTER});
+        pass = press_in_turn(game, pass, std::vector<int>(7, KEY_DOWN));
+        game.run(pass + 2);
+        std::map<std::string, LogEntry> texts;
+        std::set<std::pair<int, int>> hints; // (pass, line) of every key hint
+        for (const LogEntry &e : headless_log_of(LogKind::text)) {
+            if (e.pass <= OPTIONS_PASS) continue;
+            if (e.x == 420) hints.insert({e.pass, e.y});
+        }
+        for (const LogEntry &e : headless_log_of(LogKind::text)) {
+            if (e.pass <= OPTIONS_PASS) continue;
+            std::string key = e.text + "@" + std::to_string(e.x) + "," + std::to_string(e.y);
+            // Where a text is drawn with and without a hint beside it, the narrower
+            // column is the one it must fit.
+            auto old = texts.find(key);
+            if (old == texts.end() || hints.count({e.pass, e.y})) texts[key] = e;
+        }
+        ASSERT_GT(texts.size(), 30u);
+        headless_enable();
+        ASSERT_EQ(kit_init(), 0);
+        set_font_thickness(9);
+        for (const auto &[key, e] : texts) {
+            int width = text_width(e.text);
+            EXPECT_GT(width, 0) << e.text;
+            EXPECT_LE(e.y + 16, 480) << e.text;
+            EXPECT_LE(e.x + width, right_edge_of(e, hints))
+                << "\"" << e.text << "\" at " << e.x << "," << e.y << " is " << width
+                << " pixels wide";
+        }
+        kit_end();
+    }
+}
+
+#endif
