@@ -21,6 +21,7 @@ static void check(int handle, const char *path) {
 // "protect_<code>" beside "protect"; one it lacks is shown in Japanese.
 const char *japanese_pictures_shown[ASSET_FILES];
 int japanese_picture_count;
+int pictures_language = LANGUAGE_JAPANESE;
 
 static std::string translated_picture(const char *file) {
     return std::string("プログラム\\protect_") + game_language_code(game_language()) + "\\" + file;
@@ -93,6 +94,7 @@ void load_assets() {
     reset_asset_table();
     missing_asset_count = 0;
     japanese_picture_count = 0;
+    pictures_language = game_language();
     load_files();
     // The player hears of it once, at start-up; tests load into game folders that
     // lack the assets on purpose and keep quiet.

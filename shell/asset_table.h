@@ -14,6 +14,9 @@ extern int missing_asset_count;
 // the player's language lacks them (always none in Japanese).
 extern const char *japanese_pictures_shown[ASSET_FILES];
 extern int japanese_picture_count;
+// The language the pictures were loaded in at the last load_assets: the options
+// screen says when the player's choice differs (the pictures follow at the next start).
+extern int pictures_language;
 // One line for each on `out`; load_assets prints them on stderr (not headless).
 void print_missing_assets(FILE *out);
 

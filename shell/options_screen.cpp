@@ -17,14 +17,14 @@
 namespace {
 
 // ---- Every word the screen shows -----------------------------------------------
-// Rows, in their order on the screen. The language row goes where it is marked.
+// Rows, in their order on the screen.
 enum Row {
     ROW_MUSIC,
     ROW_EFFECTS,
     ROW_MUTE,
     ROW_WINDOW,
     ROW_FULLSCREEN,
-    // ROW_LANGUAGE: the language row belongs here, with its words in the tables below.
+    ROW_LANGUAGE,
     ROW_FIRE_LEFT,
     ROW_FIRE_RIGHT,
     ROW_MOVE_LEFT,
@@ -35,17 +35,23 @@ enum Row {
 };
 
 const char *const row_label[ROW_COUNT] = {
-    N_("音楽の音量"), N_("効果音の音量"),   N_("消音"),           N_("ウィンドウの大きさ"),
-    N_("全画面"),     N_("発射キー（左）"), N_("発射キー（右）"), N_("左へ移動"),
-    N_("右へ移動"),   N_("キーを元に戻す"), N_("戻る"),
+    N_("音楽の音量"), N_("効果音の音量"), N_("消音"),           N_("ウィンドウの大きさ"),
+    N_("全画面"),     N_("言語"),         N_("発射キー（左）"), N_("発射キー（右）"),
+    N_("左へ移動"),   N_("右へ移動"),     N_("キーを元に戻す"), N_("戻る"),
 };
 // Which keys change each row.
 const char *const row_keys[ROW_COUNT] = {
-    N_("←→：変える"),           N_("←→：変える"),
-    N_("←→ Enter M：切り替え"), N_("←→：変える"),
-    N_("←→ Enter：切り替え"),   N_("Enter：新しいキー"),
-    N_("Enter：新しいキー"),    N_("Enter：新しいキー"),
-    N_("Enter：新しいキー"),    N_("Enter：Z X ← → に戻す"),
+    N_("←→：変える"),
+    N_("←→：変える"),
+    N_("←→ Enter M：切り替え"),
+    N_("←→：変える"),
+    N_("←→ Enter：切り替え"),
+    N_("←→ Enter：切り替え"),
+    N_("Enter：新しいキー"),
+    N_("Enter：新しいキー"),
+    N_("Enter：新しいキー"),
+    N_("Enter：新しいキー"),
+    N_("Enter：Z X ← → に戻す"),
     N_("Enter：設定へ戻る"),
 };
 const char *const word_title = N_("オプション");
@@ -55,6 +61,7 @@ const char *const word_off = N_("オフ");
 const char *const word_scale = N_("%d倍（%d×%d）");
 const char *const word_press_key = N_("新しいキーを押してください（Enter：やめる）");
 const char *const word_refused = N_("%s は使えません");
+const char *const word_pictures_later = N_("絵の言葉は次の起動から");
 const char *const word_arrow_left = "←";
 const char *const word_arrow_right = "→";
 const char *const word_arrow_up = "↑";
@@ -64,8 +71,11 @@ const char *const word_arrow_down = "↓";
 constexpr int PANEL_TOP = 100;
 constexpr int PANEL_BOTTOM = 466;
 constexpr int TITLE_Y = 106;
-constexpr int FIRST_ROW_Y = 128;
-constexpr int ROW_HEIGHT = 28;
+constexpr int FIRST_ROW_Y = 126;
+constexpr int ROW_HEIGHT = 24;
+constexpr int TEXT_DOWN = 4; // the 16-pixel words between the row's lines
+// Kept free under the language row for its note, so no row moves when it shows.
+constexpr int NOTE_HEIGHT = 18;
 constexpr int LABEL_X = 60;
 constexpr int VALUE_X = 230;
 constexpr int KEYS_X = 420;
@@ -80,7 +90,7 @@ ColorValue colour(int rgb) {
 }
 
 int row_y(int row) {
-    return FIRST_ROW_Y + row * ROW_HEIGHT;
+    return FIRST_ROW_Y + row * ROW_HEIGHT + (row > ROW_LANGUAGE ? NOTE_HEIGHT : 0);
 }
 
 // ---- Values ------------------------------------------------------------------------
@@ -124,6 +134,17 @@ void change_window(int scale_by, bool switch_fullscreen) {
     player_settings.scale = choice.scale;
     player_settings.fullscreen = choice.fullscreen ? 1 : 0;
     changed();
+}
+
+// The words drawn by the code change at once; the pictures were loaded in one
+// language and keep it until the next start. The choice lives in its own file,
+// never in the settings file: it is not one of the game's states.
+void step_language(int by) {
+    int count = game_language_count();
+    int next = ((game_language() + by) % count + count) % count;
+    if (next == game_language() || !set_game_language(next)) return;
+    if (player_choices_remembered()) remember_game_language(next);
+    play_sound(asset.koukaonn01, 1, 1);
 }
 
 void restore_default_keys() {
@@ -201,6 +222,9 @@ void act_on_row(int row) {
     case ROW_FULLSCREEN:
         if (by || enter) change_window(0, true);
         break;
+    case ROW_LANGUAGE:
+        if (by || enter) step_language(by ? by : 1);
+        break;
     case ROW_DEFAULT_KEYS:
         if (enter) {
             play_sound(asset.koukaonn01, 1, 1);
@@ -250,6 +274,9 @@ void draw_value(int row, int y) {
     case ROW_FULLSCREEN:
         draw_text(VALUE_X, y, tr(choice.fullscreen ? word_on : word_off), text);
         break;
+    case ROW_LANGUAGE:
+        draw_text(VALUE_X, y, game_language_name(game_language()), text);
+        break;
     default:
         if (int *key = bound_key_of(row)) draw_text(VALUE_X, y, key_name(*key), text);
         break;
@@ -271,15 +298,26 @@ void draw_row(int row, bool under_cursor) {
     if (under_cursor) {
         draw_box(0, y, 640, y + 2, colour(0x2ee6ff), 1);
         draw_box(0, y + ROW_HEIGHT - 4, 640, y + ROW_HEIGHT - 2, colour(0x2ee6ff), 1);
-        draw_text(LABEL_X - 20, y + 5, "▶", colour(0x2ee6ff));
+        draw_text(LABEL_X - 20, y + TEXT_DOWN, "▶", colour(0x2ee6ff));
     }
+    int text_y = y + TEXT_DOWN;
     ColorValue label = under_cursor ? colour(0xffffff) : colour(0xb8c4ff);
-    draw_text(LABEL_X, y + 5, tr(row_label[row]), label);
-    if (under_cursor && options_state.waiting_for_key == 1 + row)
-        draw_waiting(y + 5);
-    else
-        draw_value(row, y + 5);
-    draw_text(KEYS_X, y + 5, tr(row_keys[row]), under_cursor ? colour(0x2ee6ff) : colour(0x6f7fb8));
+    draw_text(LABEL_X, text_y, tr(row_label[row]), label);
+    // The question for a new key is long: it takes the hint's place too.
+    if (under_cursor && options_state.waiting_for_key == 1 + row) {
+        draw_waiting(text_y);
+        return;
+    }
+    draw_value(row, text_y);
+    draw_text(KEYS_X, text_y, tr(row_keys[row]),
+              under_cursor ? colour(0x2ee6ff) : colour(0x6f7fb8));
+}
+
+// Under the language row while the pictures still speak the language they were
+// loaded in.
+void draw_pictures_note() {
+    if (game_language() == pictures_language) return;
+    draw_text(VALUE_X, row_y(ROW_LANGUAGE) + ROW_HEIGHT, tr(word_pictures_later), colour(0xffe24a));
 }
 
 void draw_screen(int cursor) {
@@ -290,6 +328,7 @@ void draw_screen(int cursor) {
     draw_text(LABEL_X - 20, TITLE_Y, tr(word_title), colour(0xffffff));
     for (int row = 0; row < ROW_COUNT; ++row)
         draw_row(row, row == cursor);
+    draw_pictures_note();
     draw_text(LABEL_X - 20, FOOTER_Y, tr(word_footer), colour(0x6f7fb8));
 }
 

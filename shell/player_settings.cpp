@@ -167,8 +167,12 @@ void reset_player_settings() {
     apply_player_settings();
 }
 
+bool player_choices_remembered() {
+    return file_in_use && !replay_playing();
+}
+
 void remember_player_settings() {
-    if (!file_in_use || replay_playing()) return;
+    if (!player_choices_remembered()) return;
     write_player_settings(player_settings_path(), player_settings);
 }
 

@@ -55,6 +55,9 @@ void reset_player_settings();
 void apply_player_settings();
 // Writes the file when the player's choices are in use (load_player_settings).
 void remember_player_settings();
+// Whether the player's choices are written back now (remember_player_settings
+// would write): the options screen remembers the language only then too.
+bool player_choices_remembered();
 
 // The main loop, once a pass after the keys are read: M mutes or unmutes, and a
 // window size or full screen changed elsewhere (F11, Alt+Enter) is remembered.

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <unistd.h>
 
 #include "platform/display.h"
+#include "platform/language.h"
+#include "shell/asset_table.h"
 #include "shell/player_settings.h"
 #include "state/options_state.h"
 #include "tests/screens_fixture.h"
@@ -66,6 +69,7 @@ struct ConfigFolder {
     }
     fs::path settings() const { return dir / "zoruteka" / "settings.conf"; }
     fs::path display() const { return dir / "zoruteka" / "display.conf"; }
+    fs::path language() const { return dir / "zoruteka" / "language.conf"; }
     void write(const fs::path &path, const std::string &text) const { std::ofstream(path) << text; }
     std::string read_settings() const {
         std::ifstream in(settings());
@@ -85,7 +89,7 @@ TEST(Options, ReachedFromTheSettingsFourthItemAndBackToIt) {
     });
     // Up from the first row stays; Down to back (the last row) and Enter.
     int pass = press_in_turn(game, OPTIONS_PASS, {KEY_UP});
-    for (int i = 0; i < 12; ++i) // one more Down than rows: it stops on back
+    for (int i = 0; i < 13; ++i) // one more Down than rows: it stops on back
         pass = press_in_turn(game, pass, {KEY_DOWN});
     pass = press_in_turn(game, pass, {KEY_ENTER});
     int screen_after = -1, cursor_after = -1;
@@ -187,7 +191,7 @@ TEST(Options, KeysAreBoundByPressingThem) {
         int fire_left, fire_right, move_left, move_right;
         int refused; // shown as refused at the end
     };
-    const std::vector<int> to_fire_left = {KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN};
+    const std::vector<int> to_fire_left(6, KEY_DOWN);
     auto then = [&](std::vector<int> more) {
         std::vector<int> keys = to_fire_left;
         keys.insert(keys.end(), more.begin(), more.end());
@@ -387,3 +391,177 @@ TEST(PlayerSettingsFile, ChangesAreWrittenAtOnce) {
     EXPECT_NE(after_window.find("scale 2\n"), std::string::npos) << after_window;
     EXPECT_EQ(after_window.rfind("# ゾルテカ settings\n", 0), 0u);
 }
+
+// ---- The language row ---------------------------------------------------------------
+namespace {
+
+constexpr int LANGUAGE_ROW = 5;
+
+int english() {
+    return game_language_by_code("en");
+}
+
+std::string read_text(const fs::path &path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The options screen in the game's words: the texts drawn at the last pass.
+std::vector<LogEntry> texts_of_pass(int pass) {
+    std::vector<LogEntry> texts;
+    for (const LogEntry &e : headless_log_of(LogKind::text))
+        if (e.pass == pass) texts.push_back(e);
+    return texts;
+}
+
+bool drawn(const std::vector<LogEntry> &texts, const std::string &text) {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const LogEntry &e) { return e.text == text; });
+}
+
+struct JapaneseAfterwards {
+    ~JapaneseAfterwards() { set_game_language(LANGUAGE_JAPANESE); }
+};
+
+} // namespace
+
+#ifdef ZORUTEKA_GAME_DATA_DIR
+
+// Right on the language row speaks English at once, remembered in language.conf
+// and never in the settings file; the pictures, loaded in Japanese, wait for the
+// next start and the row says so. Left comes back, and the note goes.
+TEST(Options, LanguageRowSwitchesTheWordsAtOnceAndRemembersThem) {
+    ConfigFolder config;
+    JapaneseAfterwards japanese;
+    set_locale_folder((fs::path(ZORUTEKA_GAME_DATA_DIR).parent_path() / "locale").string());
+    load_player_settings();
+    ScriptedGame game;
+    go_to_options(game);
+    int pass = press_in_turn(game, OPTIONS_PASS, std::vector<int>(LANGUAGE_ROW, KEY_DOWN));
+    const int right_pass = pass;
+    pass = press_in_turn(game, pass, {KEY_RIGHT});
+    int language_after_right = -1, pictures_after_right = -1;
+    std::string remembered, back_word;
+    std::vector<LogEntry> english_texts, japanese_texts;
+    game.at(pass, [&] {
+        language_after_right = game_language();
+        pictures_after_right = pictures_language;
+        remembered = read_text(config.language());
+        back_word = tr("戻る");
+    });
+    game.at(pass + 1, [&, english_pass = pass] { english_texts = texts_of_pass(english_pass); });
+    const int left_pass = pass;
+    pass = press_in_turn(game, pass, {KEY_LEFT});
+    game.at(pass + 1, [&, japanese_pass = pass] { japanese_texts = texts_of_pass(japanese_pass); });
+    game.run(pass + 1);
+    ASSERT_GT(right_pass, 0);
+    ASSERT_GT(left_pass, right_pass);
+    EXPECT_EQ(language_after_right, english());
+    EXPECT_EQ(pictures_after_right, LANGUAGE_JAPANESE);
+    EXPECT_NE(remembered.find("language en\n"), std::string::npos) << remembered;
+    EXPECT_EQ(back_word, "Back");
+    EXPECT_TRUE(drawn(english_texts, "English"));
+    EXPECT_TRUE(drawn(english_texts, "Language"));
+    EXPECT_TRUE(drawn(english_texts, "Pictures change at the next start"));
+    EXPECT_TRUE(drawn(japanese_texts, "日本語"));
+    EXPECT_TRUE(drawn(japanese_texts, "言語"));
+    EXPECT_FALSE(drawn(japanese_texts, "絵の言葉は次の起動から"));
+    EXPECT_EQ(game_language(), LANGUAGE_JAPANESE);
+    EXPECT_NE(read_text(config.language()).find("language ja\n"), std::string::npos);
+    EXPECT_EQ(read_text(config.settings()).find("language"), std::string::npos);
+}
+
+#endif
+
+// Without the player's settings in use (tests, tools, a replay) the language still
+// changes on the screen but nothing is written; Enter steps as Right does.
+TEST(Options, LanguageRowWritesNothingWhenTheSettingsAreNotInUse) {
+    ConfigFolder config;
+    JapaneseAfterwards japanese;
+    ScriptedGame game;
+    go_to_options(game);
+    int pass = press_in_turn(game, OPTIONS_PASS, std::vector<int>(LANGUAGE_ROW, KEY_DOWN));
+    pass = press_in_turn(game, pass, {KEY_ENTER});
+    int after_enter = -1;
+    game.at(pass, [&] { after_enter = game_language(); });
+    game.run(pass);
+    EXPECT_EQ(after_enter, english());
+    EXPECT_FALSE(fs::exists(config.language()));
+    EXPECT_FALSE(fs::exists(config.settings()));
+}
+
+#ifdef ZORUTEKA_GAME_DATA_DIR
+
+namespace {
+
+// How far a text reaches to the right of where it is drawn, in the game's font.
+int text_width(const std::string &text) {
+    clear_screen();
+    draw_text(0, 0, text.c_str(), make_color(255, 255, 255));
+    int right = -1;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 640; ++x)
+            if (headless_pixel(x, y) == headless_rgb(255, 255, 255)) right = std::max(right, x);
+    return right + 1;
+}
+
+// The column a text of the screen may fill: labels up to the values, values up to
+// the key hint of their line (to the edge where none is drawn, as for the key
+// question), the hints, the note and the lines above and below to the edge.
+int right_edge_of(const LogEntry &e, const std::set<std::pair<int, int>> &hints) {
+    bool in_rows = e.y > 126 && e.y < 440;
+    if (in_rows && e.x >= 60 && e.x < 230) return 230 - 8;
+    if (in_rows && e.x >= 230 && e.x < 420 && hints.count({e.pass, e.y})) return 420 - 8;
+    return 640;
+}
+
+} // namespace
+
+// Every row, its value, its hint, the note and the key question stay in their
+// columns and on the screen, in Japanese and in English.
+TEST(Options, EveryWordStaysInItsColumnInBothLanguages) {
+    set_locale_folder((fs::path(ZORUTEKA_GAME_DATA_DIR).parent_path() / "locale").string());
+    JapaneseAfterwards japanese;
+    for (int language : {LANGUAGE_JAPANESE, english()}) {
+        SCOPED_TRACE(game_language_code(language));
+        ScriptedGame game;
+        set_game_language(language);
+        go_to_options(game);
+        // Down the rows, the language switched over and back (its note shown),
+        // and a key asked for on the first key row, a refused one included.
+        int pass = press_in_turn(game, OPTIONS_PASS, std::vector<int>(LANGUAGE_ROW, KEY_DOWN));
+        pass = press_in_turn(game, pass, {KEY_RIGHT, KEY_DOWN, KEY_UP, KEY_LEFT, KEY_DOWN});
+        pass = press_in_turn(game, pass, {KEY_ENTER, KEY_SPACE, KEY_ENTER});
+        pass = press_in_turn(game, pass, std::vector<int>(7, KEY_DOWN));
+        game.run(pass + 2);
+        std::map<std::string, LogEntry> texts;
+        std::set<std::pair<int, int>> hints; // (pass, line) of every key hint
+        for (const LogEntry &e : headless_log_of(LogKind::text)) {
+            if (e.pass <= OPTIONS_PASS) continue;
+            if (e.x == 420) hints.insert({e.pass, e.y});
+        }
+        for (const LogEntry &e : headless_log_of(LogKind::text)) {
+            if (e.pass <= OPTIONS_PASS) continue;
+            std::string key = e.text + "@" + std::to_string(e.x) + "," + std::to_string(e.y);
+            // Where a text is drawn with and without a hint beside it, the narrower
+            // column is the one it must fit.
+            auto old = texts.find(key);
+            if (old == texts.end() || hints.count({e.pass, e.y})) texts[key] = e;
+        }
+        ASSERT_GT(texts.size(), 30u);
+        headless_enable();
+        ASSERT_EQ(kit_init(), 0);
+        set_font_thickness(9);
+        for (const auto &[key, e] : texts) {
+            int width = text_width(e.text);
+            EXPECT_GT(width, 0) << e.text;
+            EXPECT_LE(e.y + 16, 480) << e.text;
+            EXPECT_LE(e.x + width, right_edge_of(e, hints))
+                << "\"" << e.text << "\" at " << e.x << "," << e.y << " is " << width
+                << " pixels wide";
+        }
+        kit_end();
+    }
+}
+
+#endif

@@ -143,7 +143,7 @@ int main(int argc, char **argv) {
     take("03c_options", 60, [](int pass, HeadlessInput &in) {
         in.keys[KEY_ENTER] = pass == 1;
         go_to(pass, SCREEN_OPTIONS);
-        if (pass == 3) loop.control_mode = 5; // the left fire key's row
+        if (pass == 3) loop.control_mode = 6; // the left fire key's row
     });
     take("04_stage_select", 60, [](int pass, HeadlessInput &in) {
         in.keys[KEY_ENTER] = pass == 1;
