@@ -67,8 +67,10 @@ if(XGETTEXT AND MSGCAT AND MSGMERGE AND NOT CMAKE_CROSSCOMPILING)
     VERBATIM)
 endif()
 
+# The checks below run artgen, which only a build of the game's content makes (the
+# sanitizer builds build the test program alone); the normal build runs them.
 # The check in the test suite: every text translated, in every catalogue.
-if(ZORUTEKA_TESTS AND XGETTEXT AND MSGCAT AND MSGCMP AND MSGATTRIB)
+if(ZORUTEKA_TESTS AND ZORUTEKA_CONTENT AND XGETTEXT AND MSGCAT AND MSGCMP AND MSGATTRIB)
   add_test(NAME translations_complete
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DWORK_DIR=${CMAKE_BINARY_DIR}/po-check
             -DARTGEN=$<TARGET_FILE:artgen> -DXGETTEXT=${XGETTEXT} -DMSGCAT=${MSGCAT}
@@ -88,7 +90,7 @@ if(ZORUTEKA_TESTS AND ZORUTEKA_CONTENT)
 endif()
 
 # artgen's translated pictures: drawn, or stopped with the text that is wrong.
-if(ZORUTEKA_TESTS)
+if(ZORUTEKA_TESTS AND ZORUTEKA_CONTENT)
   add_test(NAME artgen_translates_pictures
     COMMAND ${CMAKE_COMMAND} -DARTGEN=$<TARGET_FILE:artgen> -DWORK_DIR=${CMAKE_BINARY_DIR}/artgen-check
             -P ${CMAKE_SOURCE_DIR}/cmake/check_artgen_translation.cmake)
