@@ -129,6 +129,12 @@ TEST_F(ProgressTest, ASaveFileThatCannotBeReadIsKeptAsideBeforeTheReset) {
     int code = run_as_unprivileged_user(folder, [] { return start_and_close(); });
     if (code == -2) GTEST_SKIP() << "no unprivileged user to run as";
     EXPECT_EQ(code, 0);
+    // Not run as root, the kept copy keeps the permissions taken away above: give
+    // them back to read it.
+    std::error_code ignored;
+    std::filesystem::permissions(
+        folder.data() / "save.pack.damaged2",
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ignored);
     EXPECT_EQ(read_bytes(damaged), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(read_bytes(folder.data() / "save.pack.damaged2"), unreadable);
     EXPECT_EQ(bytes_to_words(read_bytes(save())), fresh_progress_words());
