@@ -40,10 +40,13 @@ std::vector<uint8_t> pieces(const uint8_t *data, size_t size) {
     }
     // The rest: stretches split at each 0xFE 0xFE, so several follow each other.
     const uint8_t *start = data;
+    // A mark's two bytes are passed over whole, so 0xFE 0xFE 0xFE is one mark and
+    // a 0xFE, never two marks that overlap.
     for (size_t i = 0; i + 1 < size; ++i)
         if (data[i] == 0xFE && data[i + 1] == 0xFE) {
             replay::append_chunk(bytes, std::vector<uint8_t>(start, data + i), 1);
             start = data + i + 2;
+            ++i;
         }
     replay::append_chunk(bytes, std::vector<uint8_t>(start, data + size), 1);
     return bytes;
