@@ -4,10 +4,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
+#include "platform/display.h"
 #include "platform/language.h"
 #include "platform/safe_write.h"
 
@@ -18,16 +18,10 @@ constexpr const char *first_line = "# ゾルテカ language";
 } // namespace
 
 std::string language_config_path() {
-    const char *config = std::getenv("XDG_CONFIG_HOME");
-    std::filesystem::path base;
-    if (config && config[0] == '/') {
-        base = config;
-    } else {
-        const char *home = std::getenv("HOME");
-        if (!home || home[0] != '/') return "";
-        base = std::filesystem::path(home) / ".config";
-    }
-    return (base / "zoruteka" / "language.conf").string();
+    // The same folder as the display settings and the options.
+    std::string display = display_config_path();
+    if (display.empty()) return "";
+    return (std::filesystem::path(display).parent_path() / "language.conf").string();
 }
 
 int read_language_config(const std::string &path) {
