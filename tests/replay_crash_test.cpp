@@ -85,7 +85,9 @@ TEST(RecordingSurvivesItsGame, KilledOutrightItPlaysToItsLastWriteAsAGameEndedFr
         ASSERT_TRUE(run.started) << run.error;
         EXPECT_TRUE(run.report.cut);
         EXPECT_TRUE(run.report.same()) << describe_run(run);
-        EXPECT_GT(run.report.played_passes, past_the_fired_ball);
+        // The last recorded pass ends the game from outside, so a file that held one
+        // pass more than the mark can play exactly to the mark.
+        EXPECT_GE(run.report.played_passes, past_the_fired_ball);
     }
 }
 
