@@ -3,8 +3,6 @@
 
 #include <cstdio>
 
-#include "platform/headless.h"
-
 const char *missing_assets[ASSET_FILES];
 int missing_asset_count;
 
@@ -49,6 +47,8 @@ static void load_files() {
 #undef PROTECT
 }
 
+FILE *missing_assets_told_on = nullptr;
+
 void print_missing_assets(FILE *out) {
     for (int i = 0; i < missing_asset_count; ++i)
         std::fprintf(out, "zoruteka: cannot load %s; going on without it\n", missing_assets[i]);
@@ -58,7 +58,5 @@ void load_assets() {
     reset_asset_table();
     missing_asset_count = 0;
     load_files();
-    // The player hears of it once, at start-up; tests load into game folders that
-    // lack the assets on purpose and keep quiet.
-    if (!headless_active()) print_missing_assets(stderr);
+    if (missing_assets_told_on) print_missing_assets(missing_assets_told_on);
 }

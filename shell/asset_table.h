@@ -10,8 +10,12 @@
 // load_assets, in loading order. The game goes on without them.
 extern const char *missing_assets[ASSET_FILES];
 extern int missing_asset_count;
-// One line for each on `out`; load_assets prints them on stderr (not headless).
+// One line for each on `out`.
 void print_missing_assets(FILE *out);
+// Where load_assets prints them: the game's main names stderr, so the player hears
+// of them once, at start-up; nowhere (nullptr) for tests and tools, which load
+// into game folders that lack the assets on purpose.
+extern FILE *missing_assets_told_on;
 
 // Loads the whole table in its fixed order.
 void load_assets();

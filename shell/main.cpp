@@ -6,6 +6,7 @@
 
 #include "platform/display.h"
 #include "platform/replay.h"
+#include "shell/asset_table.h"
 #include "shell/game.h"
 #include "shell/options.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char **argv) {
     if (!read_options(argc, argv, game_options, game_option_count, &exit_code, stdout, stderr))
         return exit_code;
     if (display_scale_asked()) write_display_config(display_config_path(), display_choice());
+    missing_assets_told_on = stderr; // the player hears of missing assets at start-up
     int code = game_main();
     tell_replay_result();
     return code;

@@ -87,12 +87,6 @@ const KeyPair key_table[] = {
 };
 // clang-format on
 
-int dik_of(SDL_Scancode code) {
-    for (const KeyPair &k : key_table)
-        if (k.sdl == code) return k.dik;
-    return 0;
-}
-
 void sdl_key_states(uint8_t keys[256]) {
     std::memset(keys, 0, 256);
     int n = 0;
@@ -141,9 +135,10 @@ void sdl_input_event(const SDL_Event &e, bool taken_by_window) {
         tapped[e.key.keysym.scancode] = true;
 }
 
-} // namespace kit
-
-int scan_code_for_key_name(const char *sdl_key_name) {
-    SDL_Scancode code = SDL_GetScancodeFromName(sdl_key_name);
-    return code == SDL_SCANCODE_UNKNOWN ? 0 : kit::dik_of(code);
+int dik_of(SDL_Scancode code) {
+    for (const KeyPair &k : key_table)
+        if (k.sdl == code) return k.dik;
+    return 0;
 }
+
+} // namespace kit

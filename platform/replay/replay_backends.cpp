@@ -45,6 +45,17 @@ struct ReplayVideo : VideoBackend {
         int answer = inner->load_tile_sheet(path, pieces, columns, rows, w, h, handles);
         return replay_load(answer, handles && pieces > 0 ? handles : nullptr, pieces);
     }
+    int clear() override { return inner->clear(); }
+    int set_blend(int mode, int opacity) override { return inner->set_blend(mode, opacity); }
+    int draw_image(int x, int y, ImageHandle image, int transparent) override {
+        return inner->draw_image(x, y, image, transparent);
+    }
+    int draw_box(int x1, int y1, int x2, int y2, ColorValue colour, int fill) override {
+        return inner->draw_box(x1, y1, x2, y2, colour, fill);
+    }
+    int draw_text(int x, int y, const char *text, ColorValue colour) override {
+        return inner->draw_text(x, y, text, colour);
+    }
 };
 
 struct ReplayAudio : AudioBackend {
@@ -54,12 +65,17 @@ struct ReplayAudio : AudioBackend {
     SoundHandle load_sound(const char *path, int voices) override {
         return replay_load(inner->load_sound(path, voices), nullptr, 0);
     }
+    int play_sound(SoundHandle sound) override { return inner->play_sound(sound); }
     int sound_playing(SoundHandle sound) override {
         return replay_sound_playing(sound, inner->sound_playing(sound));
     }
     MusicHandle load_music(const char *path) override {
         return replay_load(inner->load_music(path), nullptr, 0);
     }
+    int play_music(MusicHandle music, int play_type) override {
+        return inner->play_music(music, play_type);
+    }
+    int stop_music(MusicHandle music) override { return inner->stop_music(music); }
     void pass_ends() override { inner->pass_ends(); }
 };
 
@@ -85,6 +101,8 @@ struct ReplayClock : ClockBackend {
     ClockBackend *inner = nullptr;
     void start() override { inner->start(); } // the random start: ReplayLife::started
     uint32_t now_ms() override { return replay_time(inner->now_ms()); }
+    // get_random: the generator alone, whose start the replay holds (never values a
+    // test queued in the wrapped clock).
     void pass_ends() override { inner->pass_ends(); }
 };
 

@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "platform/backends.h"
-#include "platform/clock/random.h"
 #include "platform/platform.h"
 #include "platform/replay.h"
 #include "platform/replay/replay_format.h"
@@ -701,7 +700,6 @@ void replay_kit_started(bool headless) {
         session.file.driver = headless ? DRIVER_HEADLESS : DRIVER_SDL;
         session.file.random_state = get_random_state();
     } else if (playing()) {
-        reset_random_queue();
         set_random_state(session.file.random_state);
     }
 }
