@@ -55,10 +55,9 @@ struct LoggedVideo : VideoBackend {
         e.handle = image;
         e.transparent = transparent;
         int w = 0, h = 0;
-        image_size(image, w, h);
+        if (const std::string *path = image_file(image, w, h)) e.text = *path;
         e.x2 = x + w;
         e.y2 = y + h;
-        e.text = image_path(image);
         log_entry(std::move(e));
         return answer;
     }

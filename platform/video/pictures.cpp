@@ -497,10 +497,11 @@ bool use_image(int handle) {
     return true;
 }
 
-void image_size(int handle, int &w, int &h) {
+const std::string *image_file(int handle, int &w, int &h) {
     const ImageSlot *s = image_slot(handle);
     w = s ? s->w : 0;
     h = s ? s->h : 0;
+    return s ? &pictures[s->picture]->path : nullptr;
 }
 
 int pictures_made() {

@@ -65,9 +65,10 @@ void reset_images();
 // Whether a handle names a picture piece that can be drawn; its picture counts as
 // drawn in this pass (the null video, which draws nothing but keeps what is drawn).
 bool use_image(int handle);
-// A piece's size (0 by 0 for none), and the file it came from ("" for none).
-void image_size(int handle, int &w, int &h);
+// The file a handle's picture came from ("" for none), and the piece's size
+// (0 by 0 for none) in the same lookup.
 std::string image_path(int handle);
+const std::string *image_file(int handle, int &w, int &h);
 // Draws what the pass's list of operations holds (platform/video/draw_list.h), so that the back
 // buffer shows everything asked for so far. Every operation that reads the back
 // buffer, or draws into it directly, calls it first.
