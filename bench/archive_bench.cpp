@@ -21,6 +21,7 @@
 #include "assets/archive_decompress.h"
 #include "assets/archive_writer.h"
 #include "assets/asset_file.h"
+#include "tests/wav_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -35,11 +36,6 @@ struct Asset {
 
 void put_u32_be(std::vector<uint8_t> &out, uint32_t v) {
     for (int i = 3; i >= 0; --i)
-        out.push_back(uint8_t(v >> (8 * i)));
-}
-
-void put_le(std::vector<uint8_t> &out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i)
         out.push_back(uint8_t(v >> (8 * i)));
 }
 
@@ -83,27 +79,12 @@ std::vector<uint8_t> make_png(int w, int h, unsigned seed) {
 std::vector<uint8_t> make_wav(double seconds, double pitch, unsigned seed) {
     std::mt19937 random(seed);
     const int rate = 22050, samples = int(seconds * rate);
-    std::vector<uint8_t> wav = {'R', 'I', 'F', 'F'};
-    put_le(wav, uint32_t(36 + samples * 2), 4);
-    for (char c : std::string("WAVEfmt "))
-        wav.push_back(uint8_t(c));
-    put_le(wav, 16, 4);
-    put_le(wav, 1, 2);
-    put_le(wav, 1, 2);
-    put_le(wav, rate, 4);
-    put_le(wav, rate * 2, 4);
-    put_le(wav, 2, 2);
-    put_le(wav, 16, 2);
-    for (char c : std::string("data"))
-        wav.push_back(uint8_t(c));
-    put_le(wav, uint32_t(samples * 2), 4);
-    for (int i = 0; i < samples; ++i) {
+    return wav_bytes(rate, uint32_t(samples), 1, 16, [&](uint32_t i) {
         double t = double(i) / rate, fade = std::exp(-4.0 * t / seconds);
         double v =
             std::sin(2 * M_PI * pitch * t) * 0.7 + (double(random() % 2000) / 1000.0 - 1) * 0.1;
-        put_le(wav, uint32_t(int16_t(v * fade * 20000)), 2);
-    }
-    return wav;
+        return int(int16_t(v * fade * 20000));
+    });
 }
 
 std::vector<uint8_t> make_midi(int bars, unsigned seed) {

@@ -13,6 +13,7 @@
 #include "shell/stage_catalogue.h"
 #include "state/asset_files.h"
 #include "state/stage_records.h"
+#include "tests/wav_bytes.h"
 
 namespace fuzz_game {
 
@@ -33,11 +34,6 @@ void write_file(const std::string &path, const void *data, size_t size) {
     std::fclose(f);
 }
 
-void put(std::vector<uint8_t> &b, uint32_t v, int n) {
-    for (int i = 0; i < n; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
-
 void write_picture(const char *file, int w, int h, uint32_t colour) {
     std::vector<uint32_t> pixels(size_t(w) * size_t(h), colour);
     write_png_file((std::string("プログラム/protect/") + file).c_str(), w, h, pixels.data(), false);
@@ -45,17 +41,7 @@ void write_picture(const char *file, int w, int h, uint32_t colour) {
 
 // A short silent 16-bit mono WAV.
 void write_sound(const char *file) {
-    const uint32_t samples = 2205;
-    std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
-    put(b, 36 + samples * 2, 4);
-    for (char c : std::string("WAVEfmt "))
-        b.push_back(uint8_t(c));
-    put(b, 16, 4), put(b, 1, 2), put(b, 1, 2), put(b, 22050, 4), put(b, 44100, 4), put(b, 2, 2);
-    put(b, 16, 2);
-    for (char c : std::string("data"))
-        b.push_back(uint8_t(c));
-    put(b, samples * 2, 4);
-    b.resize(b.size() + samples * 2, 0);
+    std::vector<uint8_t> b = wav_bytes(22050, 2205);
     write_file(std::string("プログラム/protect/") + file, b.data(), b.size());
 }
 

@@ -1,39 +1,34 @@
 // The chosen set of backends (platform/backends.h).
 #include "platform/backends.h"
 
-#include "platform/headless.h"
-
 namespace kit {
 
 namespace {
 
-Backends sdl_set() {
+Backends installed = sdl_backends(); // the game executable installs no other
+BackendWrapper outer = nullptr;
+Backends chosen = installed;
+
+} // namespace
+
+Backends sdl_backends() {
     return Backends{false,        &sdl_life(),  &sdl_video(), &sdl_audio(),
                     &sdl_input(), &sdl_clock(), &sdl_boxes(), &disk_files()};
 }
-
-Backends headless_set() {
-    return Backends{true,
-                    &headless_life(),
-                    &headless_video(),
-                    &headless_audio(),
-                    &headless_input_backend(),
-                    &headless_clock(),
-                    &headless_boxes(),
-                    &disk_files()};
-}
-
-Backends chosen = sdl_set(); // the game executable never switches
-
-} // namespace
 
 const Backends &backends() {
     return chosen;
 }
 
+void install_backends(const Backends &set, BackendWrapper outermost) {
+    installed = set;
+    outer = outermost;
+    choose_backends();
+}
+
 void choose_backends() {
-    Backends base = headless_active() ? headless_set() : sdl_set();
-    chosen = replay_wraps() ? replay_around(base) : base;
+    Backends wrapped = replay_wraps() ? replay_around(installed) : installed;
+    chosen = outer ? outer(wrapped) : wrapped;
 }
 
 } // namespace kit

@@ -1,23 +1,27 @@
-// The parts of the kit behind platform.h, each with one backend interface.
+// The kit behind platform.h: seven kinds of backend, each with one interface.
 //
-// Every entry point of platform.h lives in its part's folder and asks the chosen
-// backend of that part; the drawing into the back buffer, the picture and sound
-// tables and the random generator are shared code that both backends use.
+// Every entry point of platform.h lives in its kind's folder and hands its call
+// to the chosen backend of that kind, once. The drawing into the back buffer, the
+// picture table and the random generator are shared code the backends build on.
 //
-//   part     folder    SDL backend              headless backend
-//   life     life/     sdl_life.cpp             headless_life.cpp
-//   video    video/    sdl_window.cpp           headless_video.cpp
-//   audio    audio/    sdl_audio.cpp            headless_audio.cpp
-//   input    input/    sdl_input.cpp            headless_input.cpp
-//   clock    clock/    sdl_clock.cpp            headless_clock.cpp
-//   boxes    boxes/    sdl_boxes.cpp            headless_boxes.cpp
+//   kind     folder    SDL backend (the game)    headless backend (platform/headless/)
+//   life     life/     sdl_life.cpp              headless_life.cpp
+//   video    video/    sdl_window.cpp            headless_video.cpp, and a null video
+//                                                that draws nothing
+//   audio    audio/    sdl_audio.cpp             headless_audio.cpp: no device, sounds
+//                                                counted off in passes
+//   input    input/    sdl_input.cpp             headless_input.cpp
+//   clock    clock/    sdl_clock.cpp             headless_clock.cpp
+//   boxes    boxes/    sdl_boxes.cpp             headless_boxes.cpp
 //   files    files/    game_files.cpp: the same disk for both
 //
-// The set is chosen by the headless switch (headless_enable, headless_disable;
-// the SDL set until then) and once more by kit_init. While a replay records or
-// plays back, replay/replay_backends.cpp wraps the chosen set: it passes every
-// answer the game could not have guessed (passes, keys, mouse, clock, random
-// start, sound state, loads, boxes, the player's files) through the replay.
+// The game executable runs on the SDL set, which stands until another is
+// installed: the headless library (platform/headless.h, linked by tests and tools,
+// never by the game) installs its own set, and wraps it in the draw, sound and box
+// log the tests read. While a replay records or plays back,
+// replay/replay_backends.cpp wraps the installed set: it passes every answer the
+// game could not have guessed (passes, keys, mouse, clock, random start, sound
+// state, loads, boxes, the player's files) through the replay.
 //
 // Only platform/ includes this header. Backends are called on the main thread.
 #pragma once
@@ -34,22 +38,21 @@ namespace kit {
 // Start, passes and end: kit_init, process_messages, flip_screen, kit_end.
 struct LifeBackend {
     virtual ~LifeBackend() = default;
-    // kit_init, first: the instance lock and the system under the other parts.
+    // kit_init, first: the instance lock and the system under the other backends.
     // -1 when another copy runs or there is no display; nothing is left held then.
     virtual int start() = 0;
-    // kit_init, last, once every part is open (the replay begins here).
+    // kit_init, last, once every backend is open (the replay begins here).
     virtual void started() {}
-    // kit_end, first, while every part is still open (the replay ends here).
+    // kit_end, first, while every backend is still open (the replay ends here).
     virtual void ending() {}
-    // kit_end, last, after the other parts closed: the system, then the lock.
+    // kit_end, last, after the other backends closed: the system, then the lock.
     virtual void end() = 0;
-    // process_messages, after the drawing has settled: 1 when the window has been
-    // closed since the last call, 2 once the program is told to end from outside
-    // (a signal, the session ending), else 0. May pause while another window has
-    // the focus.
+    // process_messages, once the drawing is finished and the pass counted: 1 when the window has
+    // been closed since the last call, 2 once the program is told to end from outside (a signal,
+    // the session ending), else 0. May pause while another window has the focus.
     virtual int process_messages() = 0;
-    // flip_screen, after the picture is presented: the pass ends.
-    virtual void pass_ends() = 0;
+    // flip_screen, after the picture is presented and the pass counted.
+    virtual void pass_ends() {}
     // The instance lock's file (instance_lock_path), and letting go of it.
     virtual std::string lock_path() = 0;
     virtual void release_lock() = 0;
@@ -62,7 +65,7 @@ struct VideoBackend {
     virtual int open() = 0;
     virtual void close() = 0;
     virtual void set_title(const char *title) = 0;
-    // flip_screen: the settled back buffer to the screen.
+    // flip_screen: the finished back buffer to the screen.
     virtual void present() = 0;
     // Whether pictures are decoded on the worker thread (picture_decode.cpp).
     virtual bool decodes_in_background() = 0;
@@ -70,20 +73,32 @@ struct VideoBackend {
     virtual ImageHandle load_image(const char *path);
     virtual int load_tile_sheet(const char *path, int pieces, int columns, int rows, int w, int h,
                                 ImageHandle *handles);
+    // The drawing operations (clear_screen, set_blend_mode, draw_image, draw_box,
+    // draw_text), with the entry points' answers. The window and the headless back
+    // buffer draw alike (back_buffer.cpp, pictures.cpp, text.cpp); the null video
+    // draws nothing and answers the same.
+    virtual int clear();
+    virtual int set_blend(int mode, int opacity);
+    virtual int draw_image(int x, int y, ImageHandle image, int transparent);
+    virtual int draw_box(int x1, int y1, int x2, int y2, ColorValue colour, int fill);
+    virtual int draw_text(int x, int y, const char *text, ColorValue colour);
 };
 
-// The sound device; the sound and music tables are shared (audio/sound.cpp).
+// Sounds and music, with the entry points' answers. Both backends read and check
+// the files alike (audio/audio.h), so they give the same handles and refusals.
 struct AudioBackend {
     virtual ~AudioBackend() = default;
     // kit_init (must not hold it up) and kit_end.
     virtual void open() = 0;
     virtual void close() = 0;
-    // load_sound, is_sound_playing and load_music; shared unless wrapped.
-    virtual SoundHandle load_sound(const char *path, int voices);
-    virtual int sound_playing(SoundHandle sound);
-    virtual MusicHandle load_music(const char *path);
-    // flip_screen: a sound device that came late is taken up (shared).
-    virtual void pass_ends();
+    virtual SoundHandle load_sound(const char *path, int voices) = 0;
+    virtual int play_sound(SoundHandle sound) = 0;
+    virtual int sound_playing(SoundHandle sound) = 0;
+    virtual MusicHandle load_music(const char *path) = 0;
+    virtual int play_music(MusicHandle music, int play_type) = 0;
+    virtual int stop_music(MusicHandle music) = 0;
+    // flip_screen, once the picture is presented.
+    virtual void pass_ends() {}
 };
 
 // Keys, mouse and gamepad, as the game reads them.
@@ -100,12 +115,15 @@ struct InputBackend {
     virtual void close() {}
 };
 
-// The millisecond clock and the pace of the passes.
+// The millisecond clock, the pace of the passes and the random numbers.
 struct ClockBackend {
     virtual ~ClockBackend() = default;
     // kit_init: seeds the random generator and starts the pace.
     virtual void start() = 0;
     virtual uint32_t now_ms() = 0;
+    // get_random: uniform over 0..n, 0 for n <= 0 (by default from the one
+    // generator, clock/random.cpp).
+    virtual int random(int n);
     // flip_screen, last: holds the loop to 60 passes per second (or counts the pass).
     virtual void pass_ends() = 0;
 };
@@ -144,26 +162,28 @@ struct Backends {
     FileBackend *files = nullptr;
 };
 
+// A set standing around another: given the inner set, the one the game calls.
+using BackendWrapper = Backends (*)(const Backends &inner);
+
 // The set every entry point asks.
 const Backends &backends();
-// Chooses the set again: SDL or headless by the headless switch, wrapped by the
-// replay while one records or plays back (or an input override is set). Called by
-// the switches, the replay's start and stop, and kit_init.
+// Installs the set the kit runs on (the SDL set until then) and the wrapper that
+// stands outside the replay (nullptr: none), then chooses again.
+void install_backends(const Backends &set, BackendWrapper outermost);
+// The SDL set, the game's.
+Backends sdl_backends();
+// Chooses the set again: the installed one, wrapped by the replay while one
+// records or plays back (or an input override is set), and by the outermost
+// wrapper. Called by install_backends, the replay's start and stop, and kit_init.
 void choose_backends();
 
-// Each backend, defined in its part's folder; backends.cpp gathers them into sets.
+// Each SDL backend, defined in its kind's folder.
 LifeBackend &sdl_life();
-LifeBackend &headless_life();
 VideoBackend &sdl_video();
-VideoBackend &headless_video();
 AudioBackend &sdl_audio();
-AudioBackend &headless_audio();
 InputBackend &sdl_input();
-InputBackend &headless_input_backend();
 ClockBackend &sdl_clock();
-ClockBackend &headless_clock();
 BoxBackend &sdl_boxes();
-BoxBackend &headless_boxes();
 FileBackend &disk_files();
 
 // The replay's wrapping of a set (replay/replay_backends.cpp).

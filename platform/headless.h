@@ -1,9 +1,11 @@
 // Headless driver: the kit without a window, a sound device or a real clock.
 //
-// Tests and tools call headless_enable() before kit_init(); the game executable
-// never does. Input is scripted per pass, the clock and the random generator are
-// set by the caller, message boxes are answered at once, and everything drawn or
-// played is logged. flip_screen() does not wait.
+// A library of its own (zoruteka_headless, platform/headless/) that tests, tools,
+// benchmarks and fuzzers link; the game executable does not. They call
+// headless_enable() before kit_init(), which installs the driver's backends in
+// place of the SDL ones (platform/backends.h). Input is scripted per pass, the
+// clock and the random generator are set by the caller, message boxes are answered
+// at once, and everything drawn or played is logged. flip_screen() does not wait.
 #pragma once
 
 #include <cstdint>
@@ -64,11 +66,12 @@ bool headless_active();
 // (the tests of the window itself); headless_enable() switches it back on.
 void headless_disable();
 
-// Skips drawing: clear_screen, draw_image, draw_box, draw_text and
-// draw_text_format leave the back buffer and the draw log untouched and answer what
-// they would have answered (-1 for an unknown picture or a missing text, else 0).
-// For automated play and replays, where no one looks at the picture; the game's
-// state is the same either way. Off after headless_enable.
+// Skips drawing: the null video stands in for the headless one, so clear_screen,
+// draw_image, draw_box, draw_text and draw_text_format leave the back buffer and
+// the draw log untouched and answer what they would have answered (-1 for an
+// unknown picture or a missing text, else 0). For automated play and replays,
+// where no one looks at the picture; the game's state is the same either way.
+// Off after headless_enable.
 void headless_skip_drawing(bool skip);
 
 void headless_set_script(HeadlessScript script);
@@ -92,6 +95,13 @@ void headless_queue_random(std::vector<int> values);
 
 // When kit_init should find another copy running (the instance lock held elsewhere).
 void headless_use_instance_lock(bool use);
+// The SDL sound device in place of none (tests of the device, with SDL's dummy or
+// disk driver): its tables then answer load_sound and the rest. Off after
+// headless_enable.
+void headless_use_sound_device(bool use);
+// Pictures decoded on the worker thread, as the window decodes them, rather than
+// at once when loaded. Off after headless_enable.
+void headless_set_background_decoding(bool on);
 
 const std::vector<LogEntry> &headless_log();
 // Logging is on from headless_enable; benchmarks switch it off, as the game's own
@@ -114,7 +124,8 @@ constexpr uint32_t headless_rgb(int r, int g, int b) {
 
 // Whether the mouse cursor was last asked to be visible (set_mouse_cursor_visible).
 bool headless_cursor_visible();
-// The music now playing (play_music, until stop_music), or -1.
+// The music now playing (play_music, until stop_music), or -1; the sound
+// device's, while the driver uses one (headless_use_sound_device).
 MusicHandle headless_music_playing();
 // Where kit_init takes the instance lock (so a test can hold it as another copy
 // would). In headless mode the file is one of this process's own. "" when no
@@ -144,6 +155,23 @@ int headless_pictures_made();
 // compared with). On, the default: draws wait for the next read of the buffer or
 // flip, and only the tiles whose draws changed are drawn and presented.
 void headless_set_draw_shortcuts(bool on);
+// The sounds and music as the headless audio holds them (not the sound device's).
 std::string headless_sound_path(SoundHandle sound);
 // Length of a loaded sound in passes, as is_sound_playing counts it.
 int headless_sound_passes(SoundHandle sound);
+
+// ---- The SDL sound device under test (headless_use_sound_device) ----
+namespace kit {
+// While held, the device worker waits before it opens anything, as a hanging
+// sound server would keep it.
+void hold_audio_start(bool held);
+// On a machine too busy to open even the silent device in a second and a half,
+// the first sound waits longer for it (0: back to the game's wait).
+void set_first_sound_wait(int milliseconds);
+// The soundfont the synthesiser loads instead of the system's (nullptr: the
+// system's again), and how many times a synthesiser has been sent for.
+void use_soundfont_for_tests(const char *path);
+int synthesisers_sent_for();
+// Whether the device worker of the device opened has set off.
+bool audio_worker_set_off();
+} // namespace kit

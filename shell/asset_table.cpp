@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/asset_budget.h"
-#include "platform/headless.h"
 #include "platform/language.h"
 
 const char *missing_assets[ASSET_FILES];
@@ -78,6 +77,8 @@ static void load_files() {
 #undef PROTECT
 }
 
+FILE *missing_assets_told_on = nullptr;
+
 void print_missing_assets(FILE *out) {
     for (int i = 0; i < missing_asset_count; ++i) {
         const char *why = kit::budget_refusal(missing_assets[i]);
@@ -96,7 +97,5 @@ void load_assets() {
     japanese_picture_count = 0;
     pictures_language = game_language();
     load_files();
-    // The player hears of it once, at start-up; tests load into game folders that
-    // lack the assets on purpose and keep quiet.
-    if (!headless_active()) print_missing_assets(stderr);
+    if (missing_assets_told_on) print_missing_assets(missing_assets_told_on);
 }

@@ -17,8 +17,12 @@ extern int japanese_picture_count;
 // The language the pictures were loaded in at the last load_assets: the options
 // screen says when the player's choice differs (the pictures follow at the next start).
 extern int pictures_language;
-// One line for each on `out`; load_assets prints them on stderr (not headless).
+// One line for each on `out`.
 void print_missing_assets(FILE *out);
+// Where load_assets prints them: the game's main names stderr, so the player hears
+// of them once, at start-up; nowhere (nullptr) for tests and tools, which load
+// into game folders that lack the assets on purpose.
+extern FILE *missing_assets_told_on;
 
 // Loads the whole table in its fixed order.
 void load_assets();

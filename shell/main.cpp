@@ -8,6 +8,7 @@
 #include "platform/display.h"
 #include "platform/language.h"
 #include "platform/replay.h"
+#include "shell/asset_table.h"
 #include "shell/game.h"
 #include "shell/game_folder.h"
 #include "shell/options.h"
@@ -50,6 +51,7 @@ int main(int argc, char **argv) {
         return exit_code;
     if (display_scale_asked()) write_display_config(display_config_path(), display_choice());
     if (game_language_asked()) remember_game_language(game_language());
+    missing_assets_told_on = stderr; // the player hears of missing assets at start-up
     int code = game_main();
     tell_replay_result();
     return code;

@@ -8,6 +8,7 @@
 #include "platform/headless.h"
 #include "shell/asset_table.h"
 #include "tests/archive_fixture.h"
+#include "tests/wav_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -21,22 +22,8 @@ std::vector<uint8_t> png_bytes(const fs::path &scratch, int w, int h, uint32_t c
     return read_bytes(scratch);
 }
 
-std::vector<uint8_t> wav_bytes(int samples) {
-    std::vector<uint8_t> wav = text_bytes("RIFF");
-    auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            wav.push_back(uint8_t(v >> (8 * i)));
-    };
-    put(36 + samples * 2, 4);
-    for (char c : std::string("WAVEfmt "))
-        wav.push_back(uint8_t(c));
-    put(16, 4), put(1, 2), put(1, 2), put(22050, 4), put(44100, 4), put(2, 2), put(16, 2);
-    for (char c : std::string("data"))
-        wav.push_back(uint8_t(c));
-    put(uint32_t(samples * 2), 4);
-    for (int i = 0; i < samples; ++i)
-        put(uint32_t((i % 50) * 300), 2);
-    return wav;
+std::vector<uint8_t> ramp_wav(int samples) {
+    return wav_bytes(22050, uint32_t(samples), 1, 16, [](uint32_t i) { return int(i % 50) * 300; });
 }
 
 std::vector<uint8_t> midi_bytes() {
@@ -58,7 +45,7 @@ TEST_F(ArchiveLoaders, PictureSoundAndMusicComeFromTheArchive) {
     auto sheet = png_bytes(scratch, 50, 25, green, green);
     write_archive(folder.data() / "protect.pack",
                   {file_entry("haikei01.png", picture), file_entry("haikei01_a.png", mask),
-                   file_entry("burokku01.png", sheet), file_entry("hane.wav", wav_bytes(2205)),
+                   file_entry("burokku01.png", sheet), file_entry("hane.wav", ramp_wav(2205)),
                    file_entry("title.mid", midi_bytes())});
     // Loose files beside the archive are never used.
     write_bytes(folder.data() / "protect" / "haikei01.png", sheet);
@@ -93,7 +80,7 @@ TEST_F(ArchiveLoaders, TableAssetsThatFailToLoadAreNamed) {
     write_archive(folder.data() / "protect.pack",
                   {file_entry("haikei02.png",
                               png_bytes(folder.dir / "scratch.png", 8, 8, 0xFF102030, 0xFF102030)),
-                   file_entry("hane.wav", wav_bytes(2205)),
+                   file_entry("hane.wav", ramp_wav(2205)),
                    file_entry("koukaonn01.wav", text_bytes("not a sound"))});
     load_assets();
     EXPECT_GE(asset.haikei02, 0);

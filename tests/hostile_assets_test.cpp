@@ -15,36 +15,16 @@
 #include "platform/platform.h"
 #include "shell/asset_table.h"
 #include "tests/test_support.h"
+#include "tests/wav_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void put32(std::vector<uint8_t> &b, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
-
 // 8-bit mono WAV of `seconds` of silence at `rate`.
 std::vector<uint8_t> wav(double seconds, uint32_t rate = 8000, unsigned channels = 1,
                          unsigned bits = 8) {
-    uint32_t data = uint32_t(seconds * rate) * channels * (bits / 8);
-    std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
-    put32(b, 36 + data);
-    for (char c : std::string("WAVEfmt "))
-        b.push_back(uint8_t(c));
-    put32(b, 16);
-    b.push_back(1), b.push_back(0); // PCM
-    b.push_back(uint8_t(channels)), b.push_back(0);
-    put32(b, rate);
-    put32(b, rate * channels * (bits / 8));
-    b.push_back(uint8_t(channels * (bits / 8))), b.push_back(0);
-    b.push_back(uint8_t(bits)), b.push_back(0);
-    for (char c : std::string("data"))
-        b.push_back(uint8_t(c));
-    put32(b, data);
-    b.resize(b.size() + data, bits == 8 ? 0x80 : 0);
-    return b;
+    return wav_bytes(rate, uint32_t(seconds * rate), int(channels), int(bits));
 }
 
 // A format-0 MIDI: `notes` note-ons (each switched off by a later one of velocity

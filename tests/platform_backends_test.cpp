@@ -6,16 +6,22 @@
 
 #include "platform/backends.h"
 #include "platform/headless.h"
+#include "platform/headless/driver.h"
 #include "platform/replay.h"
 #include "tests/test_support.h"
 
 namespace {
 
-bool is_headless_set(const kit::Backends &b) {
-    return b.headless && b.life == &kit::headless_life() && b.video == &kit::headless_video() &&
-           b.audio == &kit::headless_audio() && b.input == &kit::headless_input_backend() &&
-           b.clock == &kit::headless_clock() && b.boxes == &kit::headless_boxes() &&
-           b.files == &kit::disk_files();
+// The driver's own set, its video, audio and boxes behind the log unless the log is off.
+bool is_headless_set(const kit::Backends &b, bool logged = true) {
+    bool own = b.video == &kit::headless_video() && b.audio == &kit::headless_audio() &&
+               b.boxes == &kit::headless_boxes();
+    bool behind_log = b.video != &kit::sdl_video() && b.video != &kit::headless_video() &&
+                      b.audio != &kit::sdl_audio() && b.audio != &kit::headless_audio() &&
+                      b.boxes != &kit::sdl_boxes() && b.boxes != &kit::headless_boxes();
+    return b.headless && b.life == &kit::headless_life() && b.input == &kit::headless_input() &&
+           b.clock == &kit::headless_clock() && b.files == &kit::disk_files() &&
+           (logged ? behind_log : own);
 }
 
 bool is_sdl_set(const kit::Backends &b) {
@@ -30,7 +36,7 @@ bool is_wrapped(const kit::Backends &b) {
     return b.life != &kit::headless_life() && b.life != &kit::sdl_life() &&
            b.video != &kit::headless_video() && b.video != &kit::sdl_video() &&
            b.audio != &kit::headless_audio() && b.audio != &kit::sdl_audio() &&
-           b.input != &kit::headless_input_backend() && b.input != &kit::sdl_input() &&
+           b.input != &kit::headless_input() && b.input != &kit::sdl_input() &&
            b.clock != &kit::headless_clock() && b.clock != &kit::sdl_clock() &&
            b.boxes != &kit::headless_boxes() && b.boxes != &kit::sdl_boxes() &&
            b.files != &kit::disk_files();
@@ -48,6 +54,11 @@ TEST(Backends, HeadlessSwitchAndReplayChooseTheSet) {
     EXPECT_TRUE(is_sdl_set(kit::backends()));
     headless_enable();
     EXPECT_TRUE(is_headless_set(kit::backends()));
+    headless_set_log_enabled(false);
+    EXPECT_TRUE(is_headless_set(kit::backends(), false));
+    headless_skip_drawing(true);
+    EXPECT_EQ(kit::backends().video, &kit::null_video());
+    headless_enable();
 
     std::string path = (folder.dir / "choice.zrp").string();
     ASSERT_TRUE(replay_record(path.c_str()));

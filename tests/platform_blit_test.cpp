@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/video/blit.h"
-#include "platform/video/tiles.h"
+#include "platform/video/draw_list.h"
 #include "platform/video/video.h"
 #include "play/ball_pool.h"
 #include "play/grid_pass.h"

@@ -14,6 +14,7 @@
 #include "platform/audio/mix_limiter.h"
 #include "platform/audio/music_synth.h"
 #include "tests/test_support.h"
+#include "tests/wav_bytes.h"
 
 using namespace kit;
 
@@ -100,30 +101,10 @@ namespace {
 // A mono 16-bit square wave of `seconds` at `freq`, `level` of full scale.
 std::vector<uint8_t> square_wav(double freq, double seconds, double level) {
     const int rate = 44100;
-    int frames = int(seconds * rate);
-    auto le = [](std::vector<uint8_t> &b, uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            b.push_back(uint8_t(v >> (8 * i)));
-    };
-    std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
-    le(b, 36 + uint32_t(frames) * 2, 4);
-    for (char c : std::string("WAVEfmt "))
-        b.push_back(uint8_t(c));
-    le(b, 16, 4);
-    le(b, 1, 2);
-    le(b, 1, 2);
-    le(b, rate, 4);
-    le(b, rate * 2, 4);
-    le(b, 2, 2);
-    le(b, 16, 2);
-    for (char c : std::string("data"))
-        b.push_back(uint8_t(c));
-    le(b, uint32_t(frames) * 2, 4);
-    for (int i = 0; i < frames; ++i) {
+    return wav_bytes(rate, uint32_t(seconds * rate), 1, 16, [&](uint32_t i) {
         bool high = std::fmod(i * freq / rate, 1.0) < 0.5;
-        le(b, uint32_t(int16_t(std::lround((high ? 32767 : -32767) * level))), 2);
-    }
-    return b;
+        return int(int16_t(std::lround((high ? 32767 : -32767) * level)));
+    });
 }
 
 // One track: a loud chord held for two seconds.
@@ -160,6 +141,7 @@ TEST(SoundMix, ThreeEffectsOverTheMusicNeverReachFullScale) {
     // However long a busy machine takes to open the device, the sounds wait for it:
     // this test is about what the device hears, not about a slow start.
     kit::set_first_sound_wait(60000);
+    headless_use_sound_device(true);
     ASSERT_TRUE(kit::open_audio());
     auto put = [&](const std::string &name, const std::vector<uint8_t> &bytes) {
         write_bytes(folder.data() / "protect" / name, bytes);

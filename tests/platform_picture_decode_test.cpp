@@ -86,7 +86,7 @@ class PictureDecode : public ::testing::Test {
     void start(bool background) {
         kit_end();
         headless_enable();
-        kit::set_headless_background_decoding(background);
+        headless_set_background_decoding(background);
         ASSERT_EQ(kit_init(), 0);
         clear_screen();
     }
@@ -297,6 +297,7 @@ TEST_F(PictureDecode, AProcessEndingWithoutTheKitsEndEndsWithItsOwnCode) {
             start(true);
             load_image(game_path("a.png").c_str(), 0); // the decode worker starts and stays
             setenv("SDL_AUDIODRIVER", "dummy", 1);
+            headless_use_sound_device(true);
             kit::open_audio();
             flip_screen(); // the device worker sets off, never taken up
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -355,7 +356,7 @@ TEST(PictureDecodeGame, EveryPassIsTheSameWhenPicturesDecodeInTheBackground) {
     };
     auto play = [](bool background) {
         ScriptedGame game;
-        kit::set_headless_background_decoding(background);
+        headless_set_background_decoding(background);
         write_picture(game.folder.data() / "protect" / "haikei02.png", 640, 480, 0xFF806040);
         std::vector<Pass> passes;
         game.every_pass([&](int) { passes.push_back(Pass{hash_game_state(), frame_hash()}); });

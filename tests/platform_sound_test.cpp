@@ -13,37 +13,16 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/music_synth.h"
 #include "platform/audio/sound_libraries.h"
+#include "platform/headless.h"
 #include "tests/test_support.h"
-
-namespace kit {
-bool open_audio(); // kit_init's start of the sound device (platform/audio/sound.cpp)
-}
+#include "tests/wav_bytes.h"
 
 namespace {
 
-// A mono 16-bit PCM WAV of `frames` silent frames at `rate`.
-std::vector<uint8_t> wav_bytes(int rate, int frames) {
-    auto le = [](std::vector<uint8_t> &b, uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            b.push_back(uint8_t(v >> (8 * i)));
-    };
-    uint32_t data = uint32_t(frames) * 2;
-    std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
-    le(b, 36 + data, 4);
-    for (char c : std::string("WAVEfmt "))
-        b.push_back(uint8_t(c));
-    le(b, 16, 4);
-    le(b, 1, 2); // PCM
-    le(b, 1, 2); // mono
-    le(b, uint32_t(rate), 4);
-    le(b, uint32_t(rate) * 2, 4);
-    le(b, 2, 2);
-    le(b, 16, 2);
-    for (char c : std::string("data"))
-        b.push_back(uint8_t(c));
-    le(b, data, 4);
-    b.resize(b.size() + data, 0);
-    return b;
+// The SDL sound device in place of the headless audio, started as kit_init starts it.
+bool open_sound_device() {
+    headless_use_sound_device(true);
+    return kit::open_audio();
 }
 
 // One track: a note on and off, then the end of the track.
@@ -207,7 +186,7 @@ TEST_F(PlatformSound, MusicPlaysOneAtATimeAndStopsOnlyItself) {
 TEST_F(PlatformSound, SoundAndMusicAskedForBeforeTheDeviceIsReadyAreHeard) {
     EnvironmentVariable silent("SDL_AUDIODRIVER", "dummy");
     kit::set_first_sound_wait(60000); // however busy the machine, the device comes first
-    ASSERT_TRUE(kit::open_audio());   // returns at once; the worker opens the device
+    ASSERT_TRUE(open_sound_device()); // returns at once; the worker opens the device
     // Ten seconds: still sounding on the device long after its 600 passes have been
     // counted off, so the answer below comes from the mixer and not from the count.
     SoundHandle h = load_sound(put("kuria.wav", wav_bytes(8000, 80000)).c_str(), 3);
@@ -240,7 +219,7 @@ TEST_F(PlatformSound, TheDeviceWorkerSetsOffWithTheFirstPictureOrTheFirstSound) 
     SilentDevice silent;
     kit::set_first_sound_wait(60000);
     // Closed before the first picture: nothing was opened, nothing is waited for.
-    ASSERT_TRUE(kit::open_audio());
+    ASSERT_TRUE(open_sound_device());
     kit::close_audio();
     EXPECT_FALSE(kit::audio_worker_set_off());
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
@@ -256,7 +235,7 @@ TEST_F(PlatformSound, TheDeviceWorkerSetsOffWithTheFirstPictureOrTheFirstSound) 
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(kit::open_audio());
+        ASSERT_TRUE(open_sound_device());
         SoundHandle h = load_sound(put("kuria.wav", wav_bytes(8000, 80000)).c_str(), 3);
         MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
         process_messages();
@@ -300,7 +279,7 @@ TEST_F(PlatformSound, AMissingSoundLibraryLeavesTheGameRunningSilent) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stand_in);
         kit::use_sound_library_for_tests(c.library, c.stand_in);
-        ASSERT_TRUE(kit::open_audio());
+        ASSERT_TRUE(open_sound_device());
         SoundHandle h = load_sound(put("clear.wav", wav_bytes(600, 50)).c_str(), 3); // 5 passes
         MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
         process_messages();
@@ -323,7 +302,7 @@ TEST_F(PlatformSound, AMissingSoundLibraryLeavesTheGameRunningSilent) {
         kit::close_audio();
     }
     kit::use_sound_library_for_tests(nullptr, nullptr);
-    ASSERT_TRUE(kit::open_audio());
+    ASSERT_TRUE(open_sound_device());
     SoundHandle h = load_sound(put("kuria.wav", wav_bytes(8000, 80000)).c_str(), 3);
     EXPECT_EQ(play_sound(h, 1, 1), 0);
     for (int i = 0; i < 610; ++i)
@@ -347,7 +326,7 @@ TEST_F(PlatformSound, AHangingDeviceLeavesTheGameRunningUntilItArrives) {
             kit::hold_audio_start(false);
         }
     });
-    ASSERT_TRUE(kit::open_audio());
+    ASSERT_TRUE(open_sound_device());
     SoundHandle h = load_sound(put("kuria.wav", wav_bytes(8000, 80000)).c_str(), 3);
     MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
     ASSERT_GE(h, 0);
@@ -385,7 +364,7 @@ TEST_F(PlatformSound, AHangingDeviceLeavesTheGameRunningUntilItArrives) {
 TEST_F(PlatformSound, TheSynthesiserIsBuiltOnlyOnceAMusicIsDue) {
     if (!kit::system_soundfont()) GTEST_SKIP() << "no General MIDI soundfont on this machine";
     SilentDevice silent;
-    ASSERT_TRUE(kit::open_audio());
+    ASSERT_TRUE(open_sound_device());
     SoundHandle h = load_sound(put("kuria.wav", wav_bytes(8000, 800)).c_str(), 3);
     MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
     EXPECT_EQ(play_sound(h, 1, 1), 0); // the device is open from here on
@@ -407,7 +386,7 @@ TEST_F(PlatformSound, ClosingWhileTheSynthesiserLoadsLeavesNoneBehind) {
     SilentDevice silent;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(kit::open_audio());
+        ASSERT_TRUE(open_sound_device());
         MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
         EXPECT_EQ(play_music(m, 3), 0);
         next_pass(); // sends for the synthesiser
@@ -424,7 +403,7 @@ TEST_F(PlatformSound, ASoundfontThatWillNotLoadIsTriedOnce) {
     write_bytes(folder.dir / "broken.sf2", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 's', 'f', 'b', 'k'});
     kit::use_soundfont_for_tests((folder.dir / "broken.sf2").c_str());
     const int sent_before = kit::synthesisers_sent_for();
-    ASSERT_TRUE(kit::open_audio());
+    ASSERT_TRUE(open_sound_device());
     MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
     EXPECT_EQ(play_music(m, 3), 0);
     for (int i = 0; i < 60; ++i) {
@@ -445,7 +424,7 @@ TEST_F(PlatformSound, TheMusicHookIsOutOnceTheDeviceCloses) {
     SilentDevice silent;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(kit::open_audio());
+        ASSERT_TRUE(open_sound_device());
         MusicHandle m = load_music(put("title.mid", midi_bytes()).c_str());
         EXPECT_EQ(play_music(m, 3), 0);
         EXPECT_TRUE(music_is_hooked_within_a_minute());

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/display.h"
-#include "platform/video/tiles.h"
+#include "platform/video/draw_list.h"
 #include "platform/video/video.h"
 #include "play/run_state.h"
 #include "state/game_state.h"

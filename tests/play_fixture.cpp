@@ -8,6 +8,7 @@
 #include "shell/asset_table.h"
 #include "stage/stage_files.h"
 #include "state/loop_state.h"
+#include "tests/wav_bytes.h"
 
 namespace play_test {
 
@@ -21,36 +22,10 @@ void write_picture(const std::string &name, int w, int h, uint32_t argb) {
     ASSERT_TRUE(write_png_file(path.c_str(), w, h, pixels.data(), false)) << path;
 }
 
-void put16(std::vector<uint8_t> &out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void put32(std::vector<uint8_t> &out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
 // A silent 16-bit mono WAV lasting the given number of 60 Hz passes.
 void write_sound(const std::string &name, int passes) {
     const uint32_t rate = 6000;
-    uint32_t frames = rate * uint32_t(passes) / 60;
-    std::vector<uint8_t> wav = {'R', 'I', 'F', 'F'};
-    put32(wav, 36 + frames * 2);
-    for (char c : std::string("WAVEfmt "))
-        wav.push_back(uint8_t(c));
-    put32(wav, 16);
-    put16(wav, 1); // PCM
-    put16(wav, 1); // mono
-    put32(wav, rate);
-    put32(wav, rate * 2);
-    put16(wav, 2);
-    put16(wav, 16);
-    for (char c : std::string("data"))
-        wav.push_back(uint8_t(c));
-    put32(wav, frames * 2);
-    wav.resize(wav.size() + frames * 2, 0);
-    write_bytes(std::string(PROTECT) + name, wav);
+    write_bytes(std::string(PROTECT) + name, wav_bytes(rate, rate * uint32_t(passes) / 60));
 }
 
 void write_music(const std::string &name) {

@@ -21,6 +21,7 @@
 #include "state/loop_state.h"
 #include "state/menu_state.h"
 #include "tests/test_support.h"
+#include "tests/wav_bytes.h"
 
 namespace screens_test {
 
@@ -31,21 +32,7 @@ inline void write_picture(const std::filesystem::path &path, int w, int h, uint3
 
 // A short silent 16-bit mono WAV.
 inline void write_wav(const std::filesystem::path &path, int samples) {
-    auto le = [](std::vector<uint8_t> &b, uint32_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            b.push_back(uint8_t(v >> (8 * i)));
-    };
-    std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
-    le(b, 36 + samples * 2, 4);
-    for (char c : std::string("WAVEfmt "))
-        b.push_back(uint8_t(c));
-    le(b, 16, 4), le(b, 1, 2), le(b, 1, 2), le(b, 22050, 4), le(b, 44100, 4), le(b, 2, 2);
-    le(b, 16, 2);
-    for (char c : std::string("data"))
-        b.push_back(uint8_t(c));
-    le(b, samples * 2, 4);
-    b.resize(b.size() + size_t(samples) * 2, 0);
-    write_bytes(path, b);
+    write_bytes(path, wav_bytes(22050, uint32_t(samples)));
 }
 
 // A one-note type-0 MIDI file.

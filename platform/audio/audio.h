@@ -1,37 +1,71 @@
-// The audio part's shared code (audio/sound.cpp): the sound and music tables both
-// backends use, and the SDL sound device they sit on. Main thread only; nothing
+// The audio backends' shared code: the reading and checking of sound and music files
+// both backends use (so both give the same handles and refusals), and the SDL
+// backend's sound device and tables (audio/sound.cpp). Main thread only; nothing
 // outside platform/ includes this header.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace kit {
 
-// The SDL device (sdl_audio.cpp calls these from kit_init and kit_end): a worker
-// loads the sound libraries and opens the device once the first picture is on the
-// screen, another builds the synthesiser when the first music is due; closing waits
-// a little for them.
+struct MidiSequence;
+
+// The most sounds, voices of one sound, and musics a game may load.
+constexpr int max_sounds = 64;
+constexpr int max_voices = 8;
+constexpr int max_music = 16;
+
+// A sound file read through the asset layer into `bytes` and checked: its length in
+// passes (ceil(seconds * 60)), or -1 when it cannot be read, is not a WAV SDL can
+// play, or is over the budget. An accepted sound is charged to the assets' memory
+// budget (reset_sounds gives it back).
+int read_sound(const char *path, std::vector<uint8_t> &bytes);
+// A MIDI file read and checked into `sequence`; false when it will not play or its
+// events would not fit the memory budget. Accepted events are charged to it.
+bool read_music(const char *path, MidiSequence &sequence);
+
+// ---- The SDL backend's device and tables (sdl_audio.cpp calls these) ----
+// kit_init: returns at once; a worker loads the sound libraries and opens the
+// device once the first picture is on the screen, another builds the synthesiser
+// when the first music is due. kit_end: closing waits a little for them.
 bool open_audio();
 void close_audio();
-// Forgets every sound and music (headless_enable; close_audio).
+// Forgets every sound and music (close_audio; the headless driver's switch).
 void reset_sounds();
 // flip_screen, once the picture is presented: the device worker sets off (the first
-// time), and a device that arrived after the game stopped waiting is taken up.
+// time), and a device that arrived after the game stopped waiting is joined in.
 void audio_pass_ends();
-// Tests: whether the device worker of the device opened has set off.
-bool audio_worker_set_off();
-// Tests: while held, the worker waits before it opens anything, as a hanging
-// sound server would keep it.
-void hold_audio_start(bool held);
-// Tests on a machine too busy to open even the silent device in a second and a half
-// wait longer for it at the first sound (0: back to the game's wait).
-void set_first_sound_wait(int milliseconds);
-// Tests: the soundfont the synthesiser loads instead of the system's (nullptr:
-// the system's again), and how many times a synthesiser has been sent for.
-void use_soundfont_for_tests(const char *path);
-int synthesisers_sent_for();
-
-// The answers both backends give (load_sound, is_sound_playing, load_music).
+// The entry points' answers.
 int load_sound_now(const char *path, int voices);
+int play_sound_now(int sound);
 int sound_playing_now(int sound);
 int load_music_now(const char *path);
+int play_music_now(int music, int play_type);
+int stop_music_now(int music);
+// The music playing (play_music, until stop_music), or -1.
+int music_playing_now();
+
+// How the device is started: the game's own choices unless the headless driver's
+// controls change them for a test of the device.
+struct SoundDeviceChoices {
+    // How long the first sound or music waits for the device before the game
+    // goes on without it.
+    int first_sound_wait_ms = 1500;
+    // The soundfont the synthesiser loads; "" for the system's.
+    std::string soundfont;
+    // Called by the device worker before it opens anything (nullptr: nothing).
+    void (*before_opening)() = nullptr;
+};
+extern SoundDeviceChoices sound_device_choices;
+
+// How far the device has come: whether its worker has started, and how many
+// times a synthesiser has been sent for.
+struct SoundDeviceReport {
+    bool worker_started = false;
+    int synthesisers_sent_for = 0;
+};
+SoundDeviceReport sound_device_report();
 
 } // namespace kit

@@ -1,8 +1,8 @@
 // Sounds (WAV, a few voices each) and music (MIDI, looping) over SDL2_mixer.
 //
-// Every sound's length is taken from its WAV in both drivers, so the headless one
-// can count it in passes: a play started in pass p sounds through pass
-// p + length - 1, the length being ceil(seconds * 60). The SDL driver counts the
+// Every sound's length is taken from its WAV (read_sound, which the headless driver
+// uses too, counting sounds in passes): a play started in pass p sounds through pass
+// p + length - 1, the length being ceil(seconds * 60). This driver counts the
 // same way when not even a silent sound device could be opened, so that a screen
 // waiting for a sound to end is never kept waiting for ever.
 // Each voice of a sound is a mixer channel of its own; voices are used in turn, so
@@ -19,7 +19,7 @@
 // sound becomes a mixer chunk when it is first played. So whatever the player hears is
 // what they would hear had everything been ready first. That wait is short: a device
 // that hangs (a stuck sound server) leaves the game silent, with one line on stderr,
-// and is taken up at the end of the pass it arrives in, the music asked for meanwhile
+// and is put to use at the end of the pass it arrives in, the music asked for meanwhile
 // included.
 //
 // The synthesiser (a soundfont in memory) is built only when the first music is
@@ -62,7 +62,7 @@
 #include "platform/audio/volume.h"
 #include "platform/audio/wav_chunks.h"
 #include "platform/backends.h"
-#include "platform/headless/headless_state.h"
+#include "platform/life/life.h"
 #include "platform/life/sdl_subsystems.h"
 #include "platform/life/session_bus.h"
 
@@ -70,9 +70,6 @@ namespace kit {
 
 namespace {
 
-constexpr int max_sounds = 64;
-constexpr int max_voices = 8;
-constexpr int max_music = 16;
 constexpr int mixer_frames = 1024;
 
 struct SoundSlot {
@@ -123,36 +120,24 @@ int wav_passes(const std::vector<uint8_t> &bytes) {
     return int((frames * 60 + uint64_t(spec.freq) - 1) / uint64_t(spec.freq));
 }
 
-void log_sound(LogKind kind, int handle, const std::string &path) {
-    if (!log_enabled()) return;
-    LogEntry e;
-    e.kind = kind;
-    e.handle = handle;
-    e.text = path;
-    log_entry(std::move(e));
-}
-
 // The sound device, as the main thread sees it.
 struct Audio {
-    bool started = false;    // open_audio ran: the game wants a device
-    bool set_off = false;    // the worker is or was at work
-    bool settled = false;    // the worker is done and its results taken up
-    bool gave_up = false;    // the first wait ran out: silent until the worker is done
-    bool open = false;       // a mixer is open (a real device, or the silent one)
-    bool subsystem = false;  // SDL's audio subsystem is ours to stop
-    bool events = false;     // SDL's event subsystem, started here for the worker
-    bool real = false;       // a device someone may hear: music is worth synthesising
-    bool synth_sent = false; // the synthesiser was sent for: once a device, come what may
-    bool hooked = false;     // music renders through the mixer's music hook
-    bool music_loops = true; // how the playing music was asked for
+    bool started = false;        // open_audio ran: the game wants a device
+    bool worker_started = false; // the worker is or was at work
+    bool device_in_use = false;  // the worker is done and what it opened is in use
+    bool gave_up = false;        // the first wait ran out: silent until the worker is done
+    bool open = false;           // a mixer is open (a real device, or the silent one)
+    bool subsystem = false;      // SDL's audio subsystem is ours to stop
+    bool events = false;         // SDL's event subsystem, started here for the worker
+    bool real = false;           // a device someone may hear: music is worth synthesising
+    bool synth_sent = false;     // the synthesiser was sent for: once a device, come what may
+    bool hooked = false;         // music renders through the mixer's music hook
+    bool music_loops = true;     // how the playing music was asked for
 };
 Audio audio;
 
-// How long the game waits for the device, at its first sound or music, and at
-// kit_end for a worker (device or synthesiser) that is still busy; then it goes on
-// without.
-constexpr auto game_first_sound_wait = std::chrono::milliseconds(1500);
-auto first_sound_wait = game_first_sound_wait;
+// How long the game waits at kit_end for a worker (device or synthesiser) that is
+// still busy; then it goes on without.
 constexpr auto closing_wait = std::chrono::milliseconds(1500);
 
 // A worker's record, shared with it: a worker the game stopped waiting for writes
@@ -200,14 +185,6 @@ struct SynthStartup : WorkerRecord {
 std::shared_ptr<SynthStartup> synth_startup;
 LeftAtExit synth_worker_thread;
 std::thread &synth_worker = synth_worker_thread.thread;
-
-// Tests stand in a hanging device with this: the worker starts only once it is let go.
-struct StartHold {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool held = false;
-};
-StartHold start_hold;
 
 const char *const no_sound_line = "ゾルテカ: no sound device; playing without sound";
 const char *const slow_sound_line =
@@ -258,11 +235,8 @@ void start_shared_sdl_state() {
 
 // The device worker: the sound libraries, then the device. Without the libraries
 // nothing is opened, not even the silent driver (it needs the mixer).
-void start_audio(std::shared_ptr<Startup> s) {
-    {
-        std::unique_lock<std::mutex> hold(start_hold.lock);
-        start_hold.changed.wait(hold, [] { return !start_hold.held; });
-    }
+void start_audio(std::shared_ptr<Startup> s, void (*before_opening)()) {
+    if (before_opening) before_opening();
     Startup opened;
     bool real = load_sound_libraries() && open_device(opened);
     std::lock_guard<std::mutex> lock(s->lock);
@@ -274,8 +248,6 @@ void start_audio(std::shared_ptr<Startup> s) {
     s->finish();
 }
 
-// The soundfont the synthesiser loads: the system's, or the one a test chose.
-std::string soundfont_for_tests;
 int synths_sent_for = 0;
 
 // The synthesiser worker: the soundfont loaded where no render can reach it.
@@ -329,9 +301,9 @@ void hook_music_if_whole() {
 }
 
 // Main thread: what a finished worker opened becomes the game's.
-void take_up_device() {
+void use_opened_device() {
     worker.join();
-    audio.settled = true;
+    audio.device_in_use = true;
     audio.open = startup->mixer;
     audio.subsystem = startup->subsystem;
     audio.real = startup->real;
@@ -354,16 +326,16 @@ void send_for_synth_if_due() {
     audio.synth_sent = true;
     ++synths_sent_for;
     const char *system = system_soundfont();
-    std::string soundfont = !soundfont_for_tests.empty() ? soundfont_for_tests
-                            : system                     ? system
-                                                         : "";
+    std::string soundfont = !sound_device_choices.soundfont.empty() ? sound_device_choices.soundfont
+                            : system                                ? system
+                                                                    : "";
     synth_startup = std::make_shared<SynthStartup>();
     synth_worker = std::thread(build_synth, synth_startup, std::move(soundfont));
 }
 
 // Main thread: a whole synthesiser is installed, hooked in, and plays the music
 // asked for meanwhile from its beginning.
-void take_up_synth() {
+void use_built_synth() {
     synth_worker.join();
     music_synth_install(synth_startup->synth); // before the hook: no render runs yet
     synth_startup.reset();
@@ -377,7 +349,7 @@ void take_up_synth() {
 
 // Main thread, on the way to closing the device: a finished synthesiser that was
 // never installed is deleted; one still loading is left to delete itself.
-void settle_synth_worker() {
+void end_synth_worker() {
     if (!synth_startup) return;
     if (synth_startup->done_within(closing_wait)) {
         synth_worker.join();
@@ -393,11 +365,11 @@ void settle_synth_worker() {
 
 // Main thread: the device worker sets off, once a device. After the first picture,
 // or before it for a sound or a music that must be heard.
-void set_off_worker() {
-    if (!audio.started || audio.set_off) return;
-    audio.set_off = true;
+void start_device_worker() {
+    if (!audio.started || audio.worker_started) return;
+    audio.worker_started = true;
     start_shared_sdl_state();
-    worker = std::thread(start_audio, startup);
+    worker = std::thread(start_audio, startup, sound_device_choices.before_opening);
 }
 
 // Main thread, before anything that must be heard: waits for the worker a short
@@ -405,10 +377,12 @@ void set_off_worker() {
 // whether a mixer is open.
 bool audio_ready() {
     if (!audio.started) return false;
-    set_off_worker();
-    if (!audio.settled) {
-        if (startup->done_within(audio.gave_up ? std::chrono::milliseconds(0) : first_sound_wait)) {
-            take_up_device();
+    start_device_worker();
+    if (!audio.device_in_use) {
+        auto wait =
+            std::chrono::milliseconds(audio.gave_up ? 0 : sound_device_choices.first_sound_wait_ms);
+        if (startup->done_within(wait)) {
+            use_opened_device();
         } else if (!audio.gave_up) {
             audio.gave_up = true;
             std::fprintf(stderr, "%s\n", slow_sound_line);
@@ -418,6 +392,8 @@ bool audio_ready() {
 }
 
 } // namespace
+
+SoundDeviceChoices sound_device_choices;
 
 // Called by kit_init (SDL driver): returns at once; the worker sets off at the end of
 // the first pass, once its picture is on the screen.
@@ -435,11 +411,11 @@ bool open_audio() {
 
 void close_audio() {
     bool left_hanging = false;
-    if (audio.started && !audio.set_off) {
+    if (audio.started && !audio.worker_started) {
         startup.reset(); // nothing was opened
-    } else if (audio.started && !audio.settled) {
+    } else if (audio.started && !audio.device_in_use) {
         if (startup->done_within(closing_wait)) {
-            take_up_device();
+            use_opened_device();
         } else {
             // A device still hanging: the game ends without it, and the worker keeps
             // whatever it opens (the process is on its way out).
@@ -451,7 +427,7 @@ void close_audio() {
         }
     }
     unhook_music(); // before the device closes: the mixer keeps a hook across devices
-    settle_synth_worker();
+    end_synth_worker();
     if (audio.open) {
         sound_libraries().Mix_SetPostMix(nullptr, nullptr);
         sound_libraries().Mix_HaltChannel(-1);
@@ -469,34 +445,16 @@ void close_audio() {
     audio = Audio{};
 }
 
-void use_soundfont_for_tests(const char *path) {
-    soundfont_for_tests = path ? path : "";
-}
-
-int synthesisers_sent_for() {
-    return synths_sent_for;
-}
-
-void set_first_sound_wait(int milliseconds) {
-    first_sound_wait =
-        milliseconds > 0 ? std::chrono::milliseconds(milliseconds) : game_first_sound_wait;
-}
-
-void hold_audio_start(bool held) {
-    std::lock_guard<std::mutex> lock(start_hold.lock);
-    start_hold.held = held;
-    start_hold.changed.notify_all();
-}
-
-bool audio_worker_set_off() {
-    return audio.set_off;
+SoundDeviceReport sound_device_report() {
+    return SoundDeviceReport{audio.worker_started, synths_sent_for};
 }
 
 void audio_pass_ends() {
-    set_off_worker(); // the pass's picture is on the screen
-    if (audio.started && !audio.settled && audio.gave_up) audio_ready();
-    if (!audio.settled) return;
-    if (synth_startup && synth_startup->done_within(std::chrono::milliseconds(0))) take_up_synth();
+    start_device_worker(); // the pass's picture is on the screen
+    if (audio.started && !audio.device_in_use && audio.gave_up) audio_ready();
+    if (!audio.device_in_use) return;
+    if (synth_startup && synth_startup->done_within(std::chrono::milliseconds(0)))
+        use_built_synth();
     send_for_synth_if_due();
 }
 
@@ -504,7 +462,7 @@ void reset_sounds() {
     // Sounds and music are forgotten with no render running; the hook goes back
     // only while the device stays open (not on the way to closing it).
     bool was_hooked = audio.hooked;
-    if (audio.open && audio.settled) {
+    if (audio.open && audio.device_in_use) {
         unhook_music();
         sound_libraries().Mix_HaltChannel(-1);
     }
@@ -524,14 +482,8 @@ void reset_sounds() {
     if (was_hooked) hook_music_if_whole();
 }
 
-int sound_passes(int h) {
-    SoundSlot *s = sound_slot(h);
-    return s ? s->passes : 0;
-}
-
-SoundHandle load_sound_now(const char *path, int voices) {
-    if (!path || sound_count >= max_sounds) return -1;
-    std::vector<uint8_t> bytes;
+int read_sound(const char *path, std::vector<uint8_t> &bytes) {
+    if (!path) return -1;
     if (!read_asset_within(path, largest_sound_file, bytes) || bytes.empty()) return -1;
     WavChunks chunks;
     if (!read_wav_chunks(bytes.data(), bytes.size(), chunks)) return -1;
@@ -540,17 +492,41 @@ SoundHandle load_sound_now(const char *path, int voices) {
     if (passes < 0) return -1;
     if (passes > longest_sound_seconds * 60)
         return over_budget(path, "longer than the longest sound"), -1;
+    charge_memory_budget(AssetKind::sound, sound_memory_cost(chunks, bytes.size()));
+    return passes;
+}
+
+bool read_music(const char *path, MidiSequence &sequence) {
+    if (!path) return false;
+    std::vector<uint8_t> bytes;
+    if (!read_asset_within(path, largest_music_file, bytes)) return false;
+    bool over = false;
+    if (!read_midi_sequence(bytes.data(), bytes.size(), sequence, &over)) {
+        if (over) over_budget(path, "more notes than a music may hold");
+        return false;
+    }
+    const uint64_t held = sequence.events.capacity() * sizeof(MidiEvent);
+    if (!memory_within_budget(path, held)) return false;
+    charge_memory_budget(AssetKind::music, held);
+    return true;
+}
+
+SoundHandle load_sound_now(const char *path, int voices) {
+    if (!path || sound_count >= max_sounds) return -1;
+    std::vector<uint8_t> bytes;
+    int passes = read_sound(path, bytes);
+    if (passes < 0) return -1;
     SoundSlot s;
     s.used = true;
     s.path = path;
     s.voices = voices < 1 ? 1 : voices > max_voices ? max_voices : voices;
     s.passes = passes;
-    charge_memory_budget(AssetKind::sound, sound_memory_cost(chunks, bytes.size()));
     if (audio.started) { // the SDL driver: heard once the device is open
         s.wav = std::move(bytes);
         s.first_channel = channels_in_use;
         channels_in_use += s.voices;
-        if (audio.settled && audio.open) sound_libraries().Mix_AllocateChannels(channels_in_use);
+        if (audio.device_in_use && audio.open)
+            sound_libraries().Mix_AllocateChannels(channels_in_use);
     }
     sounds[sound_count] = std::move(s);
     return sound_count++;
@@ -574,61 +550,21 @@ int sound_playing_now(SoundHandle sound) {
 
 MusicHandle load_music_now(const char *path) {
     if (!path || music_count >= max_music) return -1;
-    std::vector<uint8_t> bytes;
-    if (!read_asset_within(path, largest_music_file, bytes)) return -1;
     MusicSlot m;
-    bool over = false;
-    if (!read_midi_sequence(bytes.data(), bytes.size(), m.sequence, &over)) {
-        if (over) over_budget(path, "more notes than a music may hold");
-        return -1;
-    }
-    const uint64_t held = m.sequence.events.capacity() * sizeof(MidiEvent);
-    if (!memory_within_budget(path, held)) return -1;
-    charge_memory_budget(AssetKind::music, held);
+    if (!read_music(path, m.sequence)) return -1;
     m.used = true;
     m.path = path;
     musics[music_count] = std::move(m);
     return music_count++;
 }
 
-// A load that runs out of memory fails like any other.
-SoundHandle AudioBackend::load_sound(const char *path, int voices) {
-    try {
-        return load_sound_now(path, voices);
-    } catch (const std::bad_alloc &) {
-        return -1;
-    }
-}
-int AudioBackend::sound_playing(SoundHandle sound) {
-    return sound_playing_now(sound);
-}
-MusicHandle AudioBackend::load_music(const char *path) {
-    try {
-        return load_music_now(path);
-    } catch (const std::bad_alloc &) {
-        return -1;
-    }
-}
-void AudioBackend::pass_ends() {
-    audio_pass_ends();
-}
-
-} // namespace kit
-
-using namespace kit;
-
-SoundHandle load_sound(const char *path, int voices, int) {
-    return backends().audio->load_sound(path, voices);
-}
-
-int play_sound(SoundHandle sound, int, int) {
+int play_sound_now(SoundHandle sound) {
     SoundSlot *s = sound_slot(sound);
     if (!s) return -1;
     int v = s->next_voice;
     s->next_voice = (v + 1) % s->voices;
     s->start_pass[v] = current_pass();
     s->started[v] = true;
-    log_sound(LogKind::sound, sound, s->path);
     if (!s->chunk && !s->wav.empty() && audio_ready()) {
         SDL_RWops *rw = SDL_RWFromConstMem(s->wav.data(), int(s->wav.size()));
         s->chunk = rw ? sound_libraries().Mix_LoadWAV_RW(rw, 1) : nullptr;
@@ -639,28 +575,22 @@ int play_sound(SoundHandle sound, int, int) {
     return 0;
 }
 
-int is_sound_playing(SoundHandle sound) {
-    return backends().audio->sound_playing(sound);
-}
-
-MusicHandle load_music(const char *path) {
-    return backends().audio->load_music(path);
-}
-
-int play_music(MusicHandle music, int play_type) {
+int play_music_now(MusicHandle music, int play_type) {
     MusicSlot *m = music_slot(music);
     if (!m) return -1;
-    log_sound(LogKind::music_play, music, m->path);
     playing_music = music;
     audio.music_loops = play_type == 3;
     if (audio_ready() && audio.hooked) music_synth_play(&m->sequence, play_type == 3);
     return 0;
 }
 
-int stop_music(MusicHandle music) {
+int music_playing_now() {
+    return playing_music;
+}
+
+int stop_music_now(MusicHandle music) {
     MusicSlot *m = music_slot(music);
     if (!m) return -1;
-    log_sound(LogKind::music_stop, music, m->path);
     if (playing_music == music) {
         if (audio.hooked) music_synth_play(nullptr);
         playing_music = -1;
@@ -668,15 +598,4 @@ int stop_music(MusicHandle music) {
     return 0;
 }
 
-std::string headless_sound_path(SoundHandle sound) {
-    SoundSlot *s = sound_slot(sound);
-    return s ? s->path : std::string();
-}
-
-int headless_sound_passes(SoundHandle sound) {
-    return sound_passes(sound);
-}
-
-MusicHandle headless_music_playing() {
-    return playing_music;
-}
+} // namespace kit

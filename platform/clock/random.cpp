@@ -1,14 +1,11 @@
-// The random numbers, the same for both backends (the SDL clock seeds them at
-// kit_init, the headless switch with 1), and the clock's entry point.
+// The random numbers: one generator for every clock backend (the SDL clock seeds
+// it at kit_init, the headless driver's switch with 1), and their entry points.
 //
 // Random numbers come from PCG32 (O'Neill's permuted congruential generator) with
 // Lemire's range reduction, so get_random(n) is uniform over 0..n without bias.
 #include "platform/clock/random.h"
 
-#include <deque>
-
 #include "platform/backends.h"
-#include "platform/headless.h"
 
 namespace kit {
 
@@ -34,7 +31,6 @@ struct Pcg32 {
 };
 
 Pcg32 generator;
-std::deque<int> queued;
 
 // Uniform over 0..range-1 (range >= 1).
 uint32_t below(uint32_t range) {
@@ -55,26 +51,18 @@ uint32_t below(uint32_t range) {
 void seed_random(uint32_t seed) {
     generator.seed(seed);
 }
-void reset_random_queue() {
-    queued.clear();
+
+int ClockBackend::random(int n) {
+    if (n <= 0) return 0;
+    return int(below(uint32_t(n) + 1));
 }
 
 } // namespace kit
 
 using namespace kit;
 
-uint32_t get_time_ms() {
-    return backends().clock->now_ms();
-}
-
 int get_random(int n) {
-    if (!queued.empty()) {
-        int v = queued.front();
-        queued.pop_front();
-        return n <= 0 ? 0 : v < 0 ? 0 : v > n ? n : v;
-    }
-    if (n <= 0) return 0;
-    return int(below(uint32_t(n) + 1));
+    return backends().clock->random(n);
 }
 
 uint64_t get_random_state() {
@@ -83,13 +71,4 @@ uint64_t get_random_state() {
 
 void set_random_state(uint64_t state) {
     generator.state = state;
-}
-
-void headless_seed_random(uint32_t seed) {
-    seed_random(seed);
-}
-
-void headless_queue_random(std::vector<int> values) {
-    for (int v : values)
-        queued.push_back(v);
 }

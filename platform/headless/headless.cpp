@@ -1,42 +1,38 @@
 // The headless driver's controls (platform/headless.h): switching it on and off,
 // the script, the clock and the log that tests and tools read. The driver's
-// answers themselves are the headless backends of each part (headless_*.cpp).
+// answers themselves are its backends (headless_*.cpp, draw_log.cpp).
 #include "platform/headless.h"
 
 #include <algorithm>
 
 #include "platform/audio/audio.h"
-#include "platform/backends.h"
 #include "platform/clock/random.h"
-#include "platform/headless/headless_state.h"
+#include "platform/headless/driver.h"
 #include "platform/input/alt_enter.h"
 #include "platform/life/life.h"
 #include "platform/replay.h"
+#include "platform/video/draw_list.h"
 #include "platform/video/picture_decode.h"
-#include "platform/video/tiles.h"
 #include "platform/video/video.h"
 
 namespace kit {
 
-HeadlessState hs;
+HeadlessDriver driver;
 
-int current_pass() {
-    return hs.pass;
-}
-bool log_enabled() {
-    return hs.active && hs.log_on;
-}
-bool drawing_skipped() {
-    return hs.skip_drawing;
-}
-void log_entry(LogEntry entry) {
-    entry.pass = hs.pass;
-    if (hs.log.size() >= hs.log_limit)
-        hs.log.erase(hs.log.begin(), hs.log.begin() + long(hs.log.size() - hs.log_limit / 2));
-    hs.log.push_back(std::move(entry));
-}
 uint32_t headless_time() {
-    return uint32_t(hs.clock_base + hs.clock_flips * 1000 / 60);
+    return uint32_t(driver.clock_base + driver.clock_flips * 1000 / 60);
+}
+
+void install_headless_backends() {
+    Backends set{true,
+                 &headless_life(),
+                 driver.skip_drawing ? &null_video() : &headless_video(),
+                 driver.sound_device ? &sdl_audio() : &headless_audio(),
+                 &headless_input(),
+                 &headless_clock(),
+                 &headless_boxes(),
+                 &disk_files()};
+    install_backends(set, driver.log_on ? log_around : nullptr);
 }
 
 } // namespace kit
@@ -47,17 +43,18 @@ void headless_enable() {
     replay_stop();
     backends().life->release_lock();
     kit_running = false;
-    hs = HeadlessState{};
-    hs.active = true;
-    choose_backends();
+    driver = HeadlessDriver{};
+    driver.active = true;
+    install_headless_backends();
+    reset_passes();
     blend = BlendState{};
     std::fill(back_buffer, back_buffer + screen_w * screen_h, opaque_black);
-    reset_draw_queue();
+    reset_draw_list();
     reset_images();
-    set_headless_background_decoding(false);
     reset_text_cache();
     reset_sounds();
-    reset_random_queue();
+    reset_headless_audio();
+    reset_log_names();
     reset_alt_enter();
     seed_random(1);
     window_title.clear();
@@ -65,67 +62,83 @@ void headless_enable() {
 
 void headless_disable() {
     headless_enable();
-    hs.active = false;
-    choose_backends();
+    driver.active = false;
+    install_backends(sdl_backends(), nullptr);
 }
 
-bool headless_active() {
-    return hs.active;
-}
 void headless_skip_drawing(bool skip) {
-    hs.skip_drawing = skip;
+    driver.skip_drawing = skip;
+    if (driver.active) install_headless_backends();
 }
 void headless_set_script(HeadlessScript script) {
-    hs.script = std::move(script);
+    driver.script = std::move(script);
 }
 void headless_queue_choices(std::vector<int> answers) {
-    hs.choice_answers.insert(hs.choice_answers.end(), answers.begin(), answers.end());
+    driver.choice_answers.insert(driver.choice_answers.end(), answers.begin(), answers.end());
 }
 void headless_set_pass_limit(int passes) {
-    hs.pass_limit = passes;
+    driver.pass_limit = passes;
 }
 int headless_pass() {
-    return hs.pass;
+    return current_pass();
 }
 
 void headless_set_time_ms(uint32_t now) {
-    hs.clock_base = now;
-    hs.clock_flips = 0;
+    driver.clock_base = now;
+    driver.clock_flips = 0;
 }
 
 void headless_freeze_clock(bool frozen) {
-    if (frozen == hs.clock_frozen) return;
+    if (frozen == driver.clock_frozen) return;
     headless_set_time_ms(headless_time());
-    hs.clock_frozen = frozen;
+    driver.clock_frozen = frozen;
+}
+
+void headless_seed_random(uint32_t seed) {
+    seed_random(seed);
+}
+
+void headless_queue_random(std::vector<int> values) {
+    driver.random_queue.insert(driver.random_queue.end(), values.begin(), values.end());
 }
 
 void headless_use_instance_lock(bool use) {
-    hs.use_lock = use;
+    driver.use_lock = use;
+}
+
+void headless_use_sound_device(bool use) {
+    driver.sound_device = use;
+    if (driver.active) install_headless_backends();
+}
+
+void headless_set_background_decoding(bool on) {
+    driver.background_decoding = on;
 }
 
 void headless_set_log_enabled(bool on) {
-    hs.log_on = on;
+    driver.log_on = on;
+    if (driver.active) install_headless_backends();
 }
 void headless_set_log_limit(size_t entries) {
-    hs.log_limit = entries < 2 ? 2 : entries;
+    driver.log_limit = entries < 2 ? 2 : entries;
 }
 
 const std::vector<LogEntry> &headless_log() {
-    return hs.log;
+    return driver.log;
 }
 void headless_clear_log() {
-    hs.log.clear();
+    driver.log.clear();
 }
 
 std::vector<LogEntry> headless_log_of(LogKind kind) {
     std::vector<LogEntry> out;
-    for (const LogEntry &e : hs.log)
+    for (const LogEntry &e : driver.log)
         if (e.kind == kind) out.push_back(e);
     return out;
 }
 
 bool headless_cursor_visible() {
-    return hs.cursor_visible;
+    return driver.cursor_visible;
 }
 
 std::string instance_lock_path() {

@@ -168,8 +168,3 @@ SDL_Scancode us_place_of(int dik) {
 }
 
 } // namespace kit
-
-int scan_code_for_key_name(const char *sdl_key_name) {
-    SDL_Scancode code = SDL_GetScancodeFromName(sdl_key_name);
-    return code == SDL_SCANCODE_UNKNOWN ? 0 : kit::dik_of(code);
-}

@@ -11,6 +11,15 @@ extern bool kit_running;
 // The window title asked for so far (UTF-8), applied when the window opens.
 extern std::string window_title;
 
+// The passes of the main loop, counted by the loop's own entry points whatever
+// the backends: process_messages begins a pass, flip_screen ends it, and a frame
+// drawn without process_messages is counted by its flip. The pass now running
+// (0 before the first) times sounds heard without a device and pictures not drawn
+// for a while, and the headless driver hands it to its script.
+int current_pass();
+// Back to no pass at all (the headless driver's switch).
+void reset_passes();
+
 // Instance lock (instance_lock.cpp): one copy of the game at a time.
 // The lock file's path: `suffix` after the user's id in its name; "" when no
 // folder only this user can write to is found (then there is no lock).

@@ -1,5 +1,5 @@
-// Start, pass and end of the kit: the order in which the parts open and close,
-// each part through its chosen backend (platform/backends.h).
+// Start, pass and end of the kit: the order in which the backends open and close,
+// each kind through its chosen backend (platform/backends.h).
 #include "assets/asset_file.h"
 #include "platform/backends.h"
 #include "platform/life/life.h"
@@ -8,8 +8,39 @@
 #include "platform/video/video.h"
 
 namespace kit {
+
 std::string window_title;
 bool kit_running = false;
+
+namespace {
+
+struct Passes {
+    int now = 0;
+    bool open = false; // process_messages began it; flip_screen has not ended it
+};
+Passes passes;
+
+void pass_begins() {
+    if (passes.open) return;
+    ++passes.now;
+    passes.open = true;
+}
+
+void pass_ends() {
+    if (!passes.open) ++passes.now;
+    passes.open = false;
+}
+
+} // namespace
+
+int current_pass() {
+    return passes.now;
+}
+
+void reset_passes() {
+    passes = Passes{};
+}
+
 } // namespace kit
 
 using namespace kit;
@@ -68,17 +99,21 @@ int set_window_title(const char *title) {
     return 0;
 }
 
+// The two calls of the main loop's own: each counts the pass, then hands it to the
+// backends in turn.
 int process_messages() {
-    settle_drawing();
+    finish_drawing();
+    pass_begins();
     return backends().life->process_messages();
 }
 
 int flip_screen() {
-    settle_drawing();
+    finish_drawing();
     const Backends &b = backends();
     b.video->present();
     let_go_of_undrawn_pictures();
     b.audio->pass_ends();
+    pass_ends();
     b.life->pass_ends();
     b.clock->pass_ends();
     return 0;

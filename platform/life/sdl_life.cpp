@@ -6,7 +6,6 @@
 
 #include "platform/backends.h"
 #include "platform/clock/sdl_clock.h"
-#include "platform/headless/headless_state.h"
 #include "platform/input/sdl_input.h"
 #include "platform/life/life.h"
 #include "platform/life/sdl_subsystems.h"
@@ -84,10 +83,6 @@ struct SdlLife : LifeBackend {
         events.closed = false;
         return closed ? 1 : 0;
     }
-
-    // The clock holds the pace; the passes are counted as in a headless run, for
-    // sounds counted off without a device and for pictures not drawn for a while.
-    void pass_ends() override { ++hs.pass; }
 
     std::string lock_path() override { return lock_file_path(""); }
     // The game's own lock file stays: removing it could let two copies lock two files.

@@ -139,7 +139,6 @@ struct PlaybackLife : LifeBackend {
     int start() override { return inner->start(); }
     void started() override {
         inner->started();
-        reset_random_queue();
         set_random_state(play.file.random_state);
     }
     void ending() override {
@@ -201,6 +200,17 @@ struct PlaybackVideo : VideoBackend {
         int real = inner->load_tile_sheet(path, pieces, columns, rows, w, h, handles);
         return recorded_load(real, handles && pieces > 0 ? handles : nullptr, pieces);
     }
+    int clear() override { return inner->clear(); }
+    int set_blend(int mode, int opacity) override { return inner->set_blend(mode, opacity); }
+    int draw_image(int x, int y, ImageHandle image, int transparent) override {
+        return inner->draw_image(x, y, image, transparent);
+    }
+    int draw_box(int x1, int y1, int x2, int y2, ColorValue colour, int fill) override {
+        return inner->draw_box(x1, y1, x2, y2, colour, fill);
+    }
+    int draw_text(int x, int y, const char *text, ColorValue colour) override {
+        return inner->draw_text(x, y, text, colour);
+    }
 };
 
 struct PlaybackAudio : AudioBackend {
@@ -210,6 +220,7 @@ struct PlaybackAudio : AudioBackend {
     SoundHandle load_sound(const char *path, int voices) override {
         return recorded_load(inner->load_sound(path, voices));
     }
+    int play_sound(SoundHandle sound) override { return inner->play_sound(sound); }
     int sound_playing(SoundHandle sound) override {
         inner->sound_playing(sound);
         const Answer *a = recorded(SOUND);
@@ -220,6 +231,10 @@ struct PlaybackAudio : AudioBackend {
     MusicHandle load_music(const char *path) override {
         return recorded_load(inner->load_music(path));
     }
+    int play_music(MusicHandle music, int play_type) override {
+        return inner->play_music(music, play_type);
+    }
+    int stop_music(MusicHandle music) override { return inner->stop_music(music); }
     void pass_ends() override { inner->pass_ends(); }
 };
 
@@ -263,6 +278,8 @@ struct PlaybackClock : ClockBackend {
         if (const Answer *a = recorded(TIME)) play.guess.time = a->value;
         return uint32_t(play.guess.time);
     }
+    // get_random: the generator alone, whose start the replay holds (never values a
+    // test queued in the wrapped clock).
     void pass_ends() override { inner->pass_ends(); }
 };
 

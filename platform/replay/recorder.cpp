@@ -234,6 +234,17 @@ struct RecordingVideo : VideoBackend {
         note(LOAD, &a);
         return real;
     }
+    int clear() override { return inner->clear(); }
+    int set_blend(int mode, int opacity) override { return inner->set_blend(mode, opacity); }
+    int draw_image(int x, int y, ImageHandle image, int transparent) override {
+        return inner->draw_image(x, y, image, transparent);
+    }
+    int draw_box(int x1, int y1, int x2, int y2, ColorValue colour, int fill) override {
+        return inner->draw_box(x1, y1, x2, y2, colour, fill);
+    }
+    int draw_text(int x, int y, const char *text, ColorValue colour) override {
+        return inner->draw_text(x, y, text, colour);
+    }
 };
 
 struct RecordingAudio : AudioBackend {
@@ -245,6 +256,7 @@ struct RecordingAudio : AudioBackend {
         note(LOAD, &a);
         return SoundHandle(a.value);
     }
+    int play_sound(SoundHandle sound) override { return inner->play_sound(sound); }
     int sound_playing(SoundHandle sound) override {
         int real = inner->sound_playing(sound);
         Answer a = answer_of(real);
@@ -257,6 +269,10 @@ struct RecordingAudio : AudioBackend {
         note(LOAD, &a);
         return MusicHandle(a.value);
     }
+    int play_music(MusicHandle music, int play_type) override {
+        return inner->play_music(music, play_type);
+    }
+    int stop_music(MusicHandle music) override { return inner->stop_music(music); }
     void pass_ends() override { inner->pass_ends(); }
 };
 
@@ -309,6 +325,8 @@ struct RecordingClock : ClockBackend {
         rec.guess.time = real;
         return real;
     }
+    // get_random: the generator alone, whose start the replay holds (never values a
+    // test queued in the wrapped clock).
     void pass_ends() override { inner->pass_ends(); }
 };
 

@@ -4,9 +4,9 @@
 // pixel they cover is mixed as colour * a + old * (255 - a), rounded.
 #include <algorithm>
 
-#include "platform/headless/headless_state.h"
+#include "platform/backends.h"
 #include "platform/platform.h"
-#include "platform/video/tiles.h"
+#include "platform/video/draw_list.h"
 #include "platform/video/video.h"
 
 namespace kit {
@@ -71,12 +71,7 @@ void blit_mask(int x, int y, const uint8_t *mask, int w, int h, int pitch, uint3
     back_buffer_overwritten();
 }
 
-} // namespace kit
-
-using namespace kit;
-
-int clear_screen() {
-    if (drawing_skipped()) return 0;
+int VideoBackend::clear() {
     if (drawing_deferred()) {
         record_clear();
         return 0;
@@ -86,39 +81,13 @@ int clear_screen() {
     return 0;
 }
 
-LogEntry kit::drawing_entry(LogKind kind, int x, int y) {
-    LogEntry e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    e.blend_mode = blend.mode;
-    e.blend_opacity = blend.opacity;
-    return e;
-}
-
-int set_blend_mode(int mode, int opacity) {
+int VideoBackend::set_blend(int mode, int opacity) {
     blend.mode = mode == 1 ? 1 : 0;
     blend.opacity = blend.mode == 1 ? std::clamp(opacity, 0, 255) : 255;
-    if (log_enabled()) {
-        log_entry(drawing_entry(LogKind::blend, 0, 0));
-    }
     return 0;
 }
 
-ColorValue make_color(int r, int g, int b) {
-    return ColorValue((r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF));
-}
-
-int draw_box(int x1, int y1, int x2, int y2, ColorValue colour, int fill) {
-    if (drawing_skipped()) return 0;
-    if (log_enabled()) {
-        LogEntry e = drawing_entry(LogKind::box, x1, y1);
-        e.x2 = x2;
-        e.y2 = y2;
-        e.transparent = fill;
-        e.colour = colour;
-        log_entry(std::move(e));
-    }
+int VideoBackend::draw_box(int x1, int y1, int x2, int y2, ColorValue colour, int fill) {
     if (x1 >= x2 || y1 >= y2) return 0;
     uint32_t c = pixel_of(colour);
     if (fill) {
@@ -133,17 +102,26 @@ int draw_box(int x1, int y1, int x2, int y2, ColorValue colour, int fill) {
     return 0;
 }
 
+} // namespace kit
+
+using namespace kit;
+
+int clear_screen() {
+    return backends().video->clear();
+}
+
+int set_blend_mode(int mode, int opacity) {
+    return backends().video->set_blend(mode, opacity);
+}
+
+ColorValue make_color(int r, int g, int b) {
+    return ColorValue((r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF));
+}
+
+int draw_box(int x1, int y1, int x2, int y2, ColorValue colour, int fill) {
+    return backends().video->draw_box(x1, y1, x2, y2, colour, fill);
+}
+
 int set_draw_target(int target) {
     return target == -2 ? 0 : -1;
-}
-
-const uint32_t *headless_back_buffer() {
-    settle_drawing();
-    return back_buffer;
-}
-
-uint32_t headless_pixel(int x, int y) {
-    if (x < 0 || y < 0 || x >= screen_w || y >= screen_h) return 0;
-    settle_drawing();
-    return back_buffer[size_t(y) * screen_w + x];
 }

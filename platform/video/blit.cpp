@@ -13,7 +13,6 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/headless/headless_state.h"
 #include "platform/video/video.h"
 
 #if defined(__SSE2__)

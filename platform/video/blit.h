@@ -13,7 +13,7 @@
 namespace kit {
 
 // Whether the fast routines, the batching of repeated draws and the drawing put off
-// to the flip (platform/video/tiles.h) are used (on unless a test switches them off to draw
+// to the flip (platform/video/draw_list.h) are used (on unless a test switches them off to draw
 // the plain way).
 extern bool draw_shortcuts;
 

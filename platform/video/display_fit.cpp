@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/headless/headless_state.h"
 #include "platform/video/video.h"
 
 namespace {

@@ -46,8 +46,6 @@ struct WorkerThread {
 WorkerThread worker_thread;
 std::thread &worker = worker_thread.thread;
 
-bool headless_background = false;
-
 int next_queued() {
     for (int i = first_queued; i < max_jobs; ++i)
         if (jobs[i].stage == Stage::queued) return i;
@@ -171,14 +169,6 @@ void release_picture_worker() {
 
 bool background_decoding() {
     return backends().video->decodes_in_background();
-}
-
-bool headless_background_decoding() {
-    return headless_background;
-}
-
-void set_headless_background_decoding(bool on) {
-    headless_background = on;
 }
 
 int pictures_built_by_worker() {

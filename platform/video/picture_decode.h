@@ -49,8 +49,6 @@ void release_picture_worker();
 // Whether pictures are decoded in the background: always with the SDL window;
 // headless only when asked (headless_set_background_decoding).
 bool background_decoding();
-void set_headless_background_decoding(bool on);
-bool headless_background_decoding(); // what the headless video answers
 // How many pictures the worker has built so far (tests tell a picture built here
 // from one the worker built).
 int pictures_built_by_worker();

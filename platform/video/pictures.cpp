@@ -10,7 +10,7 @@
 // otherwise it keeps its plain rows too. Every handle names a rectangle of one
 // picture; the pieces of a tile sheet share their sheet's pixels.
 //
-// Drawing goes through the list of the pass (platform/video/tiles.h): draw_image records
+// Drawing goes through the list of the pass (platform/video/draw_list.h): draw_image records
 // the piece, and the list draws it later cut to the tiles that changed. The same piece
 // drawn again and again at the same place under the same opacity (a ghost block under
 // many balls) becomes one operation mixed that many times in one go.
@@ -35,12 +35,12 @@
 #include "assets/asset_file.h"
 #include "platform/asset_budget.h"
 #include "platform/backends.h"
-#include "platform/headless/headless_state.h"
+#include "platform/life/life.h"
 #include "platform/platform.h"
 #include "platform/video/blit.h"
+#include "platform/video/draw_list.h"
 #include "platform/video/picture_decode.h"
 #include "platform/video/png_codec.h"
-#include "platform/video/tiles.h"
 #include "platform/video/video.h"
 
 namespace kit {
@@ -291,7 +291,7 @@ void make_picture(int index) {
 
 // The pixels of a pending picture, from the decoder (waiting for them if need be),
 // or of an unmade one, made now.
-void settle_picture(int index) {
+void make_picture_if_needed(int index) {
     if (picture_states[index] == PictureState::unmade) return make_picture(index);
     if (picture_states[index] != PictureState::pending) return;
     Picture *built = take_picture(index);
@@ -316,7 +316,7 @@ int new_image(int picture, int x, int y, int w, int h) {
 const ImageSlot *image_slot(int handle) {
     if (handle < 0 || handle >= image_count || images[handle].picture < 0) return nullptr;
     int picture = images[handle].picture;
-    settle_picture(picture);
+    make_picture_if_needed(picture);
     return picture_states[picture] == PictureState::damaged ? nullptr : &images[handle];
 }
 
@@ -382,20 +382,6 @@ void draw_piece(int x, int y, const ImageSlot &s, int transparent, int times, in
     }
 }
 
-void log_image(int handle, int x, int y, int transparent) {
-    if (!log_enabled()) return;
-    LogEntry e = drawing_entry(LogKind::image, x, y);
-    e.handle = handle;
-    e.transparent = transparent;
-    const ImageSlot *s = image_slot(handle);
-    if (s) {
-        e.x2 = x + s->w;
-        e.y2 = y + s->h;
-        e.text = pictures[s->picture]->path;
-    }
-    log_entry(std::move(e));
-}
-
 // A load that runs out of memory fails like any other.
 bool read_picture_file_or_fail(const char *path, PictureFile &file) {
     try {
@@ -407,7 +393,7 @@ bool read_picture_file_or_fail(const char *path, PictureFile &file) {
 
 } // namespace
 
-void settle_drawing() {
+void finish_drawing() {
     flush_drawing();
 }
 
@@ -506,10 +492,32 @@ std::string image_path(int handle) {
     return s ? pictures[s->picture]->path : std::string();
 }
 
+bool use_image(int handle) {
+    const ImageSlot *s = image_slot(handle);
+    if (!s) return false;
+    picture_sources[s->picture].last_used = current_pass(); // kept while screens draw it
+    return true;
+}
+
+const std::string *image_file(int handle, int &w, int &h) {
+    const ImageSlot *s = image_slot(handle);
+    w = s ? s->w : 0;
+    h = s ? s->h : 0;
+    return s ? &pictures[s->picture]->path : nullptr;
+}
+
+int pictures_made() {
+    int made = 0;
+    for (int i = 0; i < picture_count; ++i)
+        made +=
+            picture_states[i] == PictureState::ready || picture_states[i] == PictureState::pending;
+    return made;
+}
+
 size_t picture_bytes() {
     size_t total = 0;
     for (int i = 0; i < picture_count; ++i) {
-        settle_picture(i);
+        make_picture_if_needed(i);
         const Picture *p = pictures[i].get();
         if (!p) continue;
         total += sizeof(Picture) + p->pixels.capacity() * sizeof(uint32_t) +
@@ -567,6 +575,19 @@ int VideoBackend::load_tile_sheet(const char *path, int pieces, int columns, int
     }
 }
 
+int VideoBackend::draw_image(int x, int y, ImageHandle image, int transparent) {
+    const ImageSlot *s = image_slot(image);
+    if (!s) return -1;
+    picture_sources[s->picture].last_used = current_pass(); // kept while screens draw it
+    if (drawing_deferred()) {
+        record_image(image, x, y, s->w, s->h, transparent, blend.opacity);
+        return 0;
+    }
+    draw_piece(x, y, *s, transparent, 1, blend.opacity, ClipRect{});
+    back_buffer_overwritten();
+    return 0;
+}
+
 } // namespace kit
 
 using namespace kit;
@@ -581,37 +602,5 @@ int load_tile_sheet(const char *path, int pieces, int columns, int rows, int w, 
 }
 
 int draw_image(int x, int y, ImageHandle image, int transparent) {
-    const ImageSlot *s = image_slot(image);
-    if (!s) return -1;
-    picture_sources[s->picture].last_used = current_pass(); // kept while screens draw it
-    if (drawing_skipped()) return 0;
-    log_image(image, x, y, transparent);
-    if (drawing_deferred()) {
-        record_image(image, x, y, s->w, s->h, transparent, blend.opacity);
-        return 0;
-    }
-    draw_piece(x, y, *s, transparent, 1, blend.opacity, ClipRect{});
-    back_buffer_overwritten();
-    return 0;
-}
-
-std::string headless_image_path(ImageHandle image) {
-    return kit::image_path(image);
-}
-
-size_t headless_picture_bytes() {
-    return kit::picture_bytes();
-}
-
-int headless_pictures_made() {
-    int made = 0;
-    for (int i = 0; i < kit::picture_count; ++i)
-        made += kit::picture_states[i] == kit::PictureState::ready ||
-                kit::picture_states[i] == kit::PictureState::pending;
-    return made;
-}
-
-void headless_set_draw_shortcuts(bool on) {
-    kit::settle_drawing();
-    kit::draw_shortcuts = on;
+    return backends().video->draw_image(x, y, image, transparent);
 }

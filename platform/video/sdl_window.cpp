@@ -21,8 +21,8 @@
 #include "platform/input/alt_enter.h"
 #include "platform/life/life.h"
 #include "platform/life/session_bus.h"
+#include "platform/video/draw_list.h"
 #include "platform/video/picture_decode.h"
-#include "platform/video/tiles.h"
 #include "platform/video/video.h"
 
 namespace kit {

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless/headless_state.h"
+#include "platform/backends.h"
 #include "platform/platform.h"
-#include "platform/video/tiles.h"
+#include "platform/video/draw_list.h"
 #include "platform/video/video.h"
 
 namespace kit {
@@ -196,28 +196,12 @@ void close_font() {
     reset_text_cache();
 }
 
-} // namespace kit
-
-using namespace kit;
-
-int set_font_thickness(int thickness) {
-    ts.thickness = thickness;
-    if (ts.font) {
-        TTF_SetFontStyle(ts.font, thickness >= 7 ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
-        reset_text_cache();
-    }
-    return 0;
+int text_renders() {
+    return ts.renders;
 }
 
-int draw_text(int x, int y, const char *text, ColorValue colour, ColorValue) {
-    if (drawing_skipped()) return text ? 0 : -1;
+int VideoBackend::draw_text(int x, int y, const char *text, ColorValue colour) {
     if (!text) return -1;
-    if (log_enabled()) {
-        LogEntry e = drawing_entry(LogKind::text, x, y);
-        e.colour = colour;
-        e.text = text;
-        log_entry(std::move(e));
-    }
     if (!*text) return 0;
     const TextMask *m = mask_of(text);
     if (!m) return -1;
@@ -232,8 +216,24 @@ int draw_text(int x, int y, const char *text, ColorValue colour, ColorValue) {
     return 0;
 }
 
+} // namespace kit
+
+using namespace kit;
+
+int set_font_thickness(int thickness) {
+    ts.thickness = thickness;
+    if (ts.font) {
+        TTF_SetFontStyle(ts.font, thickness >= 7 ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
+        reset_text_cache();
+    }
+    return 0;
+}
+
+int draw_text(int x, int y, const char *text, ColorValue colour, ColorValue) {
+    return backends().video->draw_text(x, y, text, colour);
+}
+
 int draw_text_format(int x, int y, ColorValue colour, const char *format, ...) {
-    if (drawing_skipped()) return format ? 0 : -1;
     if (!format) return -1;
     char buffer[1024];
     va_list args;
@@ -243,8 +243,4 @@ int draw_text_format(int x, int y, ColorValue colour, const char *format, ...) {
     if (n < 0) return -1;
     if (size_t(n) >= sizeof buffer) trim_broken_character(buffer);
     return draw_text(x, y, buffer, colour);
-}
-
-int headless_text_renders() {
-    return ts.renders;
 }

@@ -1,4 +1,4 @@
-// The video part's shared code (video/): the back buffer, the blending rule, the
+// The video backends' shared code (video/): the back buffer, the blending rule, the
 // pictures and the text, which both backends draw with. Called from the main
 // thread by the drawing entry points and the video backends; nothing outside
 // platform/ includes this header.
@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/headless.h"
+#include <string>
+
+#include "platform/platform.h"
 
 namespace kit {
 
@@ -48,10 +50,6 @@ inline uint32_t effective_alpha(uint32_t src_alpha, uint32_t op) {
     return div255(src_alpha * op);
 }
 
-// A draw-log entry of `kind` at (x, y), with the blending in force; the caller
-// adds what else its operation logs.
-LogEntry drawing_entry(LogKind kind, int x, int y);
-
 // Paints a single-colour mask (1 byte per pixel, non-zero = set) at (x, y) into the
 // buffer at once, clipped, blended under the blend state. Used by text when drawing
 // the plain way.
@@ -64,12 +62,21 @@ int load_image_now(const char *path);
 int load_tile_sheet_now(const char *path, int pieces, int columns, int rows, int w, int h,
                         int *handles);
 void reset_images();
-// Draws what the pass's list of operations holds (platform/video/tiles.h), so that the back
+// Whether a handle names a picture piece that can be drawn; its picture counts as
+// drawn in this pass (the null video, which draws nothing but keeps what is drawn).
+bool use_image(int handle);
+// The file a handle's picture came from ("" for none), and the piece's size
+// (0 by 0 for none) in the same lookup.
+std::string image_path(int handle);
+const std::string *image_file(int handle, int &w, int &h);
+// Draws what the pass's list of operations holds (platform/video/draw_list.h), so that the back
 // buffer shows everything asked for so far. Every operation that reads the back
 // buffer, or draws into it directly, calls it first.
-void settle_drawing();
-// Bytes held by the loaded pictures.
+void finish_drawing();
+// Bytes held by the loaded pictures; how many have their pixels in memory now, or
+// on their way from the decoder.
 size_t picture_bytes();
+int pictures_made();
 // On (the default), a picture over twice the screen's size, with alpha and mostly
 // left out, is made a row at a time; off, from whole rows, the plain way the
 // tests hold it to.
@@ -80,6 +87,9 @@ void let_go_of_undrawn_pictures();
 
 // ---- Text ----
 void reset_text_cache();
+// How many texts have been rendered since the cache was last reset (the rest came
+// from the cache).
+int text_renders();
 void close_font();
 // Finds and opens the font on a thread of its own (the SDL window calls it once the
 // first pass is shown); the first text drawn takes it over.

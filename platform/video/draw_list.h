@@ -51,10 +51,10 @@ bool mask_pinned(uint64_t pin);
 uint64_t current_pin();
 
 // Draws what the list holds into the tiles that changed and empties it. Every
-// operation that reads the back buffer calls it (through settle_drawing).
+// operation that reads the back buffer calls it (through finish_drawing).
 void flush_drawing();
 // headless_enable: the list emptied, the buffer known to be all black.
-void reset_draw_queue();
+void reset_draw_list();
 // Tests that write the buffer directly call this after the write (with nothing
 // drawn and not yet read before it): the next pass draws every tile.
 void forget_back_buffer();

@@ -1,5 +1,5 @@
 // The list of drawing operations of a pass, the tiles' keys, and drawing only the
-// tiles that changed (see tiles.h).
+// tiles that changed (see draw_list.h).
 //
 // Keys: a tile's key says which pixels it holds. After a clear every tile starts
 // from the clear's key; each operation folds its own key into every tile its
@@ -17,9 +17,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/headless/headless_state.h"
 #include "platform/video/blit.h"
-#include "platform/video/tiles.h"
+#include "platform/video/draw_list.h"
 #include "platform/video/video.h"
 
 namespace kit {
@@ -333,7 +332,7 @@ void flush_drawing() {
     ++q.epoch;
 }
 
-void reset_draw_queue() {
+void reset_draw_list() {
     q.count = 0;
     q.cleared = false;
     ++q.epoch;

@@ -4,8 +4,7 @@
 // the player's key bindings (input/key_bindings.cpp).
 #include <cstring>
 
-#include "platform/backends.h"
-#include "platform/headless/headless_state.h"
+#include "platform/headless/driver.h"
 #include "platform/input/alt_enter.h"
 #include "platform/input/key_bindings.h"
 
@@ -13,9 +12,9 @@ namespace kit {
 
 namespace {
 
-struct HeadlessInputBackend : InputBackend {
+struct HeadlessInput : InputBackend {
     void key_states(uint8_t keys[256]) override {
-        std::memcpy(keys, hs.input.keys, 256);
+        std::memcpy(keys, driver.input.keys, 256);
         hide_alt_enter(keys);
         apply_key_bindings(keys);
     }
@@ -25,18 +24,18 @@ struct HeadlessInputBackend : InputBackend {
         return keys[scan_code] ? 1 : 0;
     }
     void mouse_position(int &x, int &y) override {
-        x = hs.input.mouse_x;
-        y = hs.input.mouse_y;
+        x = driver.input.mouse_x;
+        y = driver.input.mouse_y;
     }
-    int mouse_buttons() override { return hs.input.mouse_buttons; }
-    void show_cursor(bool visible) override { hs.cursor_visible = visible; }
+    int mouse_buttons() override { return driver.input.mouse_buttons; }
+    void show_cursor(bool visible) override { driver.cursor_visible = visible; }
 };
 
-HeadlessInputBackend input;
+HeadlessInput input;
 
 } // namespace
 
-InputBackend &headless_input_backend() {
+InputBackend &headless_input() {
     return input;
 }
 
