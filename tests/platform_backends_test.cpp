@@ -81,7 +81,7 @@ TEST(Backends, InputOverrideWrapsTheInputWithoutAReplay) {
 
     replay_set_input_override(press_z);
     // Only the input is the script's; every other part is the bare backend.
-    EXPECT_NE(kit::backends().input, &kit::headless_input_backend());
+    EXPECT_NE(kit::backends().input, &kit::headless_input());
     EXPECT_EQ(kit::backends().life, &kit::headless_life());
     EXPECT_EQ(kit::backends().files, &kit::disk_files());
     get_all_key_states(keys);

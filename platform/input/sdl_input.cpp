@@ -110,8 +110,8 @@ void sdl_key_states(uint8_t keys[256]) {
     if (!layout_read) read_layout();
     for (const KeyPair &k : key_table)
         if ((k.sdl < n && state[k.sdl]) || tapped[k.sdl]) keys[dik_by_label[k.sdl]] = 1;
-    keys[0] = 0;          // keys no known label answers for
-    hide_alt_enter(keys); // the window's full-screen switch, not the game's Enter
+    keys[0] = 0;              // keys no known label answers for
+    hide_alt_enter(keys);     // the window's full-screen switch, not the game's Enter
     apply_key_bindings(keys); // the keyboard's keys only: a pad's buttons stay as they are
     sdl_pad_keys(keys);
 }
