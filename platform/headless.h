@@ -174,4 +174,9 @@ void use_soundfont_for_tests(const char *path);
 int synthesisers_sent_for();
 // Whether the device worker of the device opened has set off.
 bool audio_worker_set_off();
+// The next load of the sound libraries tries again, opening `name` in place of the
+// library the game names `game_name` ("libfluidsynth.so.3", say) and the other two
+// under the game's names; nullptr: all three under the game's names. Only while no
+// device or synthesiser is open.
+void use_sound_library_for_tests(const char *game_name, const char *name);
 } // namespace kit

@@ -9,22 +9,16 @@
 
 namespace kit {
 
+const char *const sound_library_game_names[sound_library_count] = {
+    "libSDL2_mixer-2.0.so.0", "libfluidsynth.so.3", "libasound.so.2"};
+SoundLibraryChoice sound_library_choice;
+
 namespace {
 
-// The sonames the game was built against, in the order they are opened: the mixer
-// first, whose absence says the most.
-constexpr int library_count = 3;
-const char *const game_names[library_count] = {"libSDL2_mixer-2.0.so.0", "libfluidsynth.so.3",
-                                               "libasound.so.2"};
-enum { mixer, synth, alsa };
+constexpr int library_count = sound_library_count;
+SoundLibraryChoice &loading = sound_library_choice;
 
-struct Loading {
-    std::mutex lock;
-    bool tried = false;
-    const SoundLibraries *answer = nullptr;
-    std::string names[library_count] = {game_names[0], game_names[1], game_names[2]};
-};
-Loading loading;
+enum { mixer, synth, alsa };
 
 // Written by the first load that finds everything, never again: a render on the
 // audio thread may be calling through it while a test loads once more.
@@ -94,14 +88,6 @@ const SoundLibraries *load_sound_libraries() {
 
 const SoundLibraries &sound_libraries() {
     return record;
-}
-
-void use_sound_library_for_tests(const char *game_name, const char *name) {
-    std::lock_guard<std::mutex> held(loading.lock);
-    for (int i = 0; i < library_count; ++i)
-        loading.names[i] =
-            game_name && name && std::string(game_name) == game_names[i] ? name : game_names[i];
-    loading.tried = false;
 }
 
 } // namespace kit

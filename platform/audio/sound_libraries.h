@@ -15,6 +15,9 @@
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 
+#include <mutex>
+#include <string>
+
 namespace kit {
 
 // The functions the game takes from each library (sound_libraries.cpp names the
@@ -73,10 +76,20 @@ const SoundLibraries *load_sound_libraries();
 // through here. The record is written once and never changes.
 const SoundLibraries &sound_libraries();
 
-// Tests: the next load tries again, opening `name` in place of the library the
-// game names `game_name` ("libfluidsynth.so.3", say) and the other two under the
-// game's names; nullptr: all three under the game's names. Only while no device or
-// synthesiser is open.
-void use_sound_library_for_tests(const char *game_name, const char *name);
+// The sonames the game was built against, in the order they are opened: the mixer
+// first, whose absence says the most.
+constexpr int sound_library_count = 3;
+extern const char *const sound_library_game_names[sound_library_count];
+
+// Which files the next load opens (the game's sonames unless the headless driver's
+// controls put stand-ins in), and the answer of the last load, under its lock.
+struct SoundLibraryChoice {
+    std::mutex lock;
+    bool tried = false;
+    const SoundLibraries *answer = nullptr;
+    std::string names[sound_library_count] = {
+        sound_library_game_names[0], sound_library_game_names[1], sound_library_game_names[2]};
+};
+extern SoundLibraryChoice sound_library_choice;
 
 } // namespace kit

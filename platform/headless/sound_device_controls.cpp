@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/sound_libraries.h"
 #include "platform/headless.h"
 
 namespace kit {
@@ -48,6 +49,16 @@ bool audio_worker_set_off() {
 
 int synthesisers_sent_for() {
     return sound_device_report().synthesisers_sent_for;
+}
+
+void use_sound_library_for_tests(const char *game_name, const char *name) {
+    std::lock_guard<std::mutex> held(sound_library_choice.lock);
+    for (int i = 0; i < sound_library_count; ++i) {
+        const char *ours = sound_library_game_names[i];
+        sound_library_choice.names[i] =
+            game_name && name && std::string(game_name) == ours ? name : ours;
+    }
+    sound_library_choice.tried = false;
 }
 
 } // namespace kit
