@@ -61,7 +61,9 @@ int32_t get_word(const std::vector<uint8_t> &in, size_t offset) {
 }
 
 std::string where(int c, int r) {
-    return "(" + std::to_string(c) + ", " + std::to_string(r) + ")";
+    char text[32];
+    std::snprintf(text, sizeof text, "(%d, %d)", c, r);
+    return text;
 }
 
 } // namespace
