@@ -21,7 +21,9 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZORUTEKA_SANITIZE=ON \
   -DZORUTEKA_CONTENT=OFF -DZORUTEKA_BENCH=OFF > build-sanitize.log 2>&1 || { cat build-sanitize.log; exit 1; }
 cmake --build build-sanitize -j"$jobs" --target zoruteka_tests
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+# Whole stacks for every allocation: the system libraries have no frame pointers,
+# and the leak suppressions name frames inside and below them.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_suite build-sanitize
 

@@ -11,7 +11,8 @@ out="$top/fuzz-build"
 seconds=${1:-10}
 targets="archive_open_fuzz decompress_fuzz replay_file_fuzz replay_body_fuzz png_fuzz wav_fuzz
 midi_fuzz display_config_fuzz stage_fuzz user_stage_fuzz save_fuzz"
-export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
+# Whole stacks, which the leak suppressions need (as in the tests).
+export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0:fast_unwind_on_malloc=0"
 findings="$out/findings"
 rm -rf "$findings"
 mkdir -p "$findings"
