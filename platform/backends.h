@@ -162,6 +162,51 @@ struct Backends {
     FileBackend *files = nullptr;
 };
 
+// A video or audio standing around another, passing every call on unchanged: the
+// log, the recorder and the player start from these and override only the calls
+// they write down or answer themselves.
+struct VideoWrapper : VideoBackend {
+    VideoBackend *inner = nullptr;
+    int open() override { return inner->open(); }
+    void close() override { inner->close(); }
+    void set_title(const char *title) override { inner->set_title(title); }
+    void present() override { inner->present(); }
+    bool decodes_in_background() override { return inner->decodes_in_background(); }
+    ImageHandle load_image(const char *path) override { return inner->load_image(path); }
+    int load_tile_sheet(const char *path, int pieces, int columns, int rows, int w, int h,
+                        ImageHandle *handles) override {
+        return inner->load_tile_sheet(path, pieces, columns, rows, w, h, handles);
+    }
+    int clear() override { return inner->clear(); }
+    int set_blend(int mode, int opacity) override { return inner->set_blend(mode, opacity); }
+    int draw_image(int x, int y, ImageHandle image, int transparent) override {
+        return inner->draw_image(x, y, image, transparent);
+    }
+    int draw_box(int x1, int y1, int x2, int y2, ColorValue colour, int fill) override {
+        return inner->draw_box(x1, y1, x2, y2, colour, fill);
+    }
+    int draw_text(int x, int y, const char *text, ColorValue colour) override {
+        return inner->draw_text(x, y, text, colour);
+    }
+};
+
+struct AudioWrapper : AudioBackend {
+    AudioBackend *inner = nullptr;
+    void open() override { inner->open(); }
+    void close() override { inner->close(); }
+    SoundHandle load_sound(const char *path, int voices) override {
+        return inner->load_sound(path, voices);
+    }
+    int play_sound(SoundHandle sound) override { return inner->play_sound(sound); }
+    int sound_playing(SoundHandle sound) override { return inner->sound_playing(sound); }
+    MusicHandle load_music(const char *path) override { return inner->load_music(path); }
+    int play_music(MusicHandle music, int play_type) override {
+        return inner->play_music(music, play_type);
+    }
+    int stop_music(MusicHandle music) override { return inner->stop_music(music); }
+    void pass_ends() override { inner->pass_ends(); }
+};
+
 // A set standing around another: given the inner set, the one the game calls.
 using BackendWrapper = Backends (*)(const Backends &inner);
 

@@ -239,6 +239,9 @@ void start_audio(std::shared_ptr<Startup> s, void (*before_opening)()) {
     if (before_opening) before_opening();
     Startup opened;
     bool real = load_sound_libraries() && open_device(opened);
+    // SDL keeps this thread's last error message until the thread lets it go, which
+    // it does by itself only on threads it made.
+    SDL_TLSCleanup();
     std::lock_guard<std::mutex> lock(s->lock);
     if (!s->abandoned) { // abandoned: the device stays as it is, the process is ending
         s->subsystem = opened.subsystem;

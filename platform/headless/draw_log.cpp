@@ -30,19 +30,7 @@ LogEntry drawing_entry(LogKind kind, int x, int y) {
     return e;
 }
 
-struct LoggedVideo : VideoBackend {
-    VideoBackend *inner = nullptr;
-    int open() override { return inner->open(); }
-    void close() override { inner->close(); }
-    void set_title(const char *title) override { inner->set_title(title); }
-    void present() override { inner->present(); }
-    bool decodes_in_background() override { return inner->decodes_in_background(); }
-    ImageHandle load_image(const char *path) override { return inner->load_image(path); }
-    int load_tile_sheet(const char *path, int pieces, int columns, int rows, int w, int h,
-                        ImageHandle *handles) override {
-        return inner->load_tile_sheet(path, pieces, columns, rows, w, h, handles);
-    }
-    int clear() override { return inner->clear(); }
+struct LoggedVideo : VideoWrapper {
     int set_blend(int mode, int opacity) override {
         int answer = inner->set_blend(mode, opacity);
         log_entry(drawing_entry(LogKind::blend, 0, 0));
@@ -89,10 +77,7 @@ void log_sound(LogKind kind, int handle, const std::string &path) {
     log_entry(std::move(e));
 }
 
-struct LoggedAudio : AudioBackend {
-    AudioBackend *inner = nullptr;
-    void open() override { inner->open(); }
-    void close() override { inner->close(); }
+struct LoggedAudio : AudioWrapper {
     SoundHandle load_sound(const char *path, int voices) override {
         SoundHandle sound = inner->load_sound(path, voices);
         if (sound >= 0 && sound < max_sounds) names.sounds[sound] = path;
@@ -103,7 +88,6 @@ struct LoggedAudio : AudioBackend {
         if (answer == 0) log_sound(LogKind::sound, sound, names.sounds[sound]);
         return answer;
     }
-    int sound_playing(SoundHandle sound) override { return inner->sound_playing(sound); }
     MusicHandle load_music(const char *path) override {
         MusicHandle music = inner->load_music(path);
         if (music >= 0 && music < max_music) names.musics[music] = path;
@@ -119,7 +103,6 @@ struct LoggedAudio : AudioBackend {
         if (answer == 0) log_sound(LogKind::music_stop, music, names.musics[music]);
         return answer;
     }
-    void pass_ends() override { inner->pass_ends(); }
 };
 
 struct LoggedBoxes : BoxBackend {

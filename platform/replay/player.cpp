@@ -185,13 +185,7 @@ int recorded_load(int real, ImageHandle *handles = nullptr, int pieces = 0) {
     return int(a->value);
 }
 
-struct PlaybackVideo : VideoBackend {
-    VideoBackend *inner = nullptr;
-    int open() override { return inner->open(); }
-    void close() override { inner->close(); }
-    void set_title(const char *title) override { inner->set_title(title); }
-    void present() override { inner->present(); }
-    bool decodes_in_background() override { return inner->decodes_in_background(); }
+struct PlaybackVideo : VideoWrapper {
     ImageHandle load_image(const char *path) override {
         return recorded_load(inner->load_image(path));
     }
@@ -200,27 +194,12 @@ struct PlaybackVideo : VideoBackend {
         int real = inner->load_tile_sheet(path, pieces, columns, rows, w, h, handles);
         return recorded_load(real, handles && pieces > 0 ? handles : nullptr, pieces);
     }
-    int clear() override { return inner->clear(); }
-    int set_blend(int mode, int opacity) override { return inner->set_blend(mode, opacity); }
-    int draw_image(int x, int y, ImageHandle image, int transparent) override {
-        return inner->draw_image(x, y, image, transparent);
-    }
-    int draw_box(int x1, int y1, int x2, int y2, ColorValue colour, int fill) override {
-        return inner->draw_box(x1, y1, x2, y2, colour, fill);
-    }
-    int draw_text(int x, int y, const char *text, ColorValue colour) override {
-        return inner->draw_text(x, y, text, colour);
-    }
 };
 
-struct PlaybackAudio : AudioBackend {
-    AudioBackend *inner = nullptr;
-    void open() override { inner->open(); }
-    void close() override { inner->close(); }
+struct PlaybackAudio : AudioWrapper {
     SoundHandle load_sound(const char *path, int voices) override {
         return recorded_load(inner->load_sound(path, voices));
     }
-    int play_sound(SoundHandle sound) override { return inner->play_sound(sound); }
     int sound_playing(SoundHandle sound) override {
         inner->sound_playing(sound);
         const Answer *a = recorded(SOUND);
@@ -231,11 +210,6 @@ struct PlaybackAudio : AudioBackend {
     MusicHandle load_music(const char *path) override {
         return recorded_load(inner->load_music(path));
     }
-    int play_music(MusicHandle music, int play_type) override {
-        return inner->play_music(music, play_type);
-    }
-    int stop_music(MusicHandle music) override { return inner->stop_music(music); }
-    void pass_ends() override { inner->pass_ends(); }
 };
 
 struct PlaybackInput : InputBackend {

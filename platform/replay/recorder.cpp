@@ -215,13 +215,7 @@ Answer answer_of(int64_t real, const ImageHandle *handles = nullptr, int pieces 
     return a;
 }
 
-struct RecordingVideo : VideoBackend {
-    VideoBackend *inner = nullptr;
-    int open() override { return inner->open(); }
-    void close() override { inner->close(); }
-    void set_title(const char *title) override { inner->set_title(title); }
-    void present() override { inner->present(); }
-    bool decodes_in_background() override { return inner->decodes_in_background(); }
+struct RecordingVideo : VideoWrapper {
     ImageHandle load_image(const char *path) override {
         Answer a = answer_of(inner->load_image(path));
         note(LOAD, &a);
@@ -234,29 +228,14 @@ struct RecordingVideo : VideoBackend {
         note(LOAD, &a);
         return real;
     }
-    int clear() override { return inner->clear(); }
-    int set_blend(int mode, int opacity) override { return inner->set_blend(mode, opacity); }
-    int draw_image(int x, int y, ImageHandle image, int transparent) override {
-        return inner->draw_image(x, y, image, transparent);
-    }
-    int draw_box(int x1, int y1, int x2, int y2, ColorValue colour, int fill) override {
-        return inner->draw_box(x1, y1, x2, y2, colour, fill);
-    }
-    int draw_text(int x, int y, const char *text, ColorValue colour) override {
-        return inner->draw_text(x, y, text, colour);
-    }
 };
 
-struct RecordingAudio : AudioBackend {
-    AudioBackend *inner = nullptr;
-    void open() override { inner->open(); }
-    void close() override { inner->close(); }
+struct RecordingAudio : AudioWrapper {
     SoundHandle load_sound(const char *path, int voices) override {
         Answer a = answer_of(inner->load_sound(path, voices));
         note(LOAD, &a);
         return SoundHandle(a.value);
     }
-    int play_sound(SoundHandle sound) override { return inner->play_sound(sound); }
     int sound_playing(SoundHandle sound) override {
         int real = inner->sound_playing(sound);
         Answer a = answer_of(real);
@@ -269,11 +248,6 @@ struct RecordingAudio : AudioBackend {
         note(LOAD, &a);
         return MusicHandle(a.value);
     }
-    int play_music(MusicHandle music, int play_type) override {
-        return inner->play_music(music, play_type);
-    }
-    int stop_music(MusicHandle music) override { return inner->stop_music(music); }
-    void pass_ends() override { inner->pass_ends(); }
 };
 
 struct RecordingInput : InputBackend {
