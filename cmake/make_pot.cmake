@@ -12,7 +12,8 @@ list(SORT code)
 execute_process(
   COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 --keyword=tr --keyword=N_
           --add-comments=TRANSLATORS: --sort-by-file --package-name=zoruteka
-          --msgid-bugs-address= -o ${WORK_DIR}/code.pot ${code}
+          --msgid-bugs-address=maintainers@users.noreply.c-seed-59219bd0.example
+          -o ${WORK_DIR}/code.pot ${code}
   WORKING_DIRECTORY ${SOURCE_DIR}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
