@@ -29,7 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool has_japanese(const std::string &text) {
+// Used by the checks of the built content only.
+[[maybe_unused]] bool has_japanese(const std::string &text) {
     for (size_t i = 0; i + 2 < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if ((c & 0xF0) != 0xE0) continue;

@@ -401,20 +401,21 @@ int english() {
     return game_language_by_code("en");
 }
 
-std::string read_text(const fs::path &path) {
+// These three serve the checks of the built content only.
+[[maybe_unused]] std::string read_text(const fs::path &path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // The options screen in the game's words: the texts drawn at the last pass.
-std::vector<LogEntry> texts_of_pass(int pass) {
+[[maybe_unused]] std::vector<LogEntry> texts_of_pass(int pass) {
     std::vector<LogEntry> texts;
     for (const LogEntry &e : headless_log_of(LogKind::text))
         if (e.pass == pass) texts.push_back(e);
     return texts;
 }
 
-bool drawn(const std::vector<LogEntry> &texts, const std::string &text) {
+[[maybe_unused]] bool drawn(const std::vector<LogEntry> &texts, const std::string &text) {
     return std::any_of(texts.begin(), texts.end(),
                        [&](const LogEntry &e) { return e.text == text; });
 }

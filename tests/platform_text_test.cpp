@@ -1,6 +1,8 @@
 // Text in the game's font: placement, height, colour and the cache of rendered texts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/test_support.h"
 
 namespace {
@@ -82,8 +84,11 @@ TEST_F(PlatformText, TextsAreRenderedOnceAndKeptLeastRecentlyUsedFirstOut) {
               extent_of(headless_rgb(255, 0, 0)).pixels / 2);
 
     // Fill the cache, keep "1234" in use, then push past its size.
-    for (int i = 0; i < 63; ++i)
-        draw_text(0, 0, ("t" + std::to_string(i)).c_str(), red);
+    for (int i = 0; i < 63; ++i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "t%d", i);
+        draw_text(0, 0, text, red);
+    }
     EXPECT_EQ(headless_text_renders(), 64);
     draw_text(0, 0, "1234", red);
     draw_text(0, 0, "new", red); // evicts t0, the least recently used

@@ -20,6 +20,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/test_support.h"
+#include "tests/wav_bytes.h"
 
 // Last: Xlib's macros (None, Bool, Status...) would clash with the headers above.
 // clang-format off
@@ -296,11 +297,7 @@ TEST_P(RealWindow, WithoutAnySoundDeviceASoundStillEnds) {
     EnvironmentVariable no_device("SDL_AUDIODRIVER", "no-such-driver");
     GameFolder folder;
     // 0.1 s of silence at 8000 Hz, 8-bit mono (800 bytes): six passes.
-    std::vector<uint8_t> wav = {'R', 'I', 'F',  'F',  0x44, 3,   0,    0,    'W', 'A', 'V',
-                                'E', 'f', 'm',  't',  ' ',  16,  0,    0,    0,   1,   0,
-                                1,   0,   0x40, 0x1F, 0,    0,   0x40, 0x1F, 0,   0,   1,
-                                0,   8,   0,    'd',  'a',  't', 'a',  0x20, 3,   0,   0};
-    wav.resize(wav.size() + 800, 0x80);
+    std::vector<uint8_t> wav = wav_bytes(8000, 800, 1, 8);
     write_bytes(folder.data() / "protect" / "kuria.wav", wav);
     testing::internal::CaptureStderr();
     ASSERT_EQ(kit_init(), 0);

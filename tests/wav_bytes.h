@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 // `frames` frames of `channels` channels of `bits`-bit samples at `rate`. Each
@@ -15,11 +14,17 @@ inline std::vector<uint8_t> wav_bytes(uint32_t rate, uint32_t frames, int channe
                                       const std::function<int(uint32_t frame)> &sample = {}) {
     const uint32_t sample_bytes = uint32_t(bits / 8), frame_bytes = sample_bytes * channels;
     const uint32_t data = frames * frame_bytes;
-    std::vector<uint8_t> b;
-    auto text = [&](const char *s) { b.insert(b.end(), s, s + std::string(s).size()); };
+    // Made at its full size and written in place: no growing, which GCC 12's
+    // optimiser takes for an overflow.
+    std::vector<uint8_t> b(44 + size_t(data), bits == 8 ? 0x80 : 0);
+    size_t at = 0;
+    auto text = [&](const char *s) {
+        for (; *s; ++s)
+            b[at++] = uint8_t(*s);
+    };
     auto put = [&](uint32_t v, uint32_t n) {
         for (uint32_t i = 0; i < n; ++i)
-            b.push_back(uint8_t(v >> (8 * i)));
+            b[at++] = uint8_t(v >> (8 * i));
     };
     text("RIFF");
     put(36 + data, 4);
@@ -33,10 +38,7 @@ inline std::vector<uint8_t> wav_bytes(uint32_t rate, uint32_t frames, int channe
     put(uint32_t(bits), 2);
     text("data");
     put(data, 4);
-    if (!sample) {
-        b.resize(b.size() + data, bits == 8 ? 0x80 : 0);
-        return b;
-    }
+    if (!sample) return b; // silence, as made
     for (uint32_t f = 0; f < frames; ++f) {
         uint32_t v = uint32_t(sample(f));
         for (int c = 0; c < channels; ++c)

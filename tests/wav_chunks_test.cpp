@@ -31,8 +31,7 @@ void put_chunk(Bytes &b, const char *id, const Bytes &body, bool pad = true) {
 
 // 16-bit mono PCM at `rate`.
 Bytes format_body(uint32_t rate = 8000) {
-    Bytes f;
-    f.insert(f.end(), {1, 0, 1, 0});
+    Bytes f = {1, 0, 1, 0};
     put32(f, rate);
     put32(f, rate * 2);
     f.insert(f.end(), {2, 0, 16, 0});
