@@ -7,17 +7,14 @@ namespace {
 
 Backends installed = sdl_backends(); // the game executable installs no other
 BackendWrapper outer = nullptr;
-Backends chosen = installed;
 
 } // namespace
+
+Backends chosen_backends = installed;
 
 Backends sdl_backends() {
     return Backends{false,        &sdl_life(),  &sdl_video(), &sdl_audio(),
                     &sdl_input(), &sdl_clock(), &sdl_boxes(), &disk_files()};
-}
-
-const Backends &backends() {
-    return chosen;
 }
 
 void install_backends(const Backends &set, BackendWrapper outermost) {
@@ -28,7 +25,7 @@ void install_backends(const Backends &set, BackendWrapper outermost) {
 
 void choose_backends() {
     Backends wrapped = replay_wraps() ? replay_around(installed) : installed;
-    chosen = outer ? outer(wrapped) : wrapped;
+    chosen_backends = outer ? outer(wrapped) : wrapped;
 }
 
 } // namespace kit

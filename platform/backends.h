@@ -26,6 +26,8 @@
 // Only platform/ includes this header. Backends are called on the main thread.
 #pragma once
 
+#include <cstdarg>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -82,6 +84,10 @@ struct VideoBackend {
     virtual int draw_image(int x, int y, ImageHandle image, int transparent);
     virtual int draw_box(int x1, int y1, int x2, int y2, ColorValue colour, int fill);
     virtual int draw_text(int x, int y, const char *text, ColorValue colour);
+    // draw_text_format: the text made from `format` and `args`, then drawn as
+    // draw_text draws it. The null video makes no text it would not show.
+    virtual int draw_formatted_text(int x, int y, ColorValue colour, const char *format,
+                                    va_list args);
 };
 
 // Sounds and music, with the entry points' answers. Both backends read and check
@@ -188,6 +194,10 @@ struct VideoWrapper : VideoBackend {
     int draw_text(int x, int y, const char *text, ColorValue colour) override {
         return inner->draw_text(x, y, text, colour);
     }
+    int draw_formatted_text(int x, int y, ColorValue colour, const char *format,
+                            va_list args) override {
+        return inner->draw_formatted_text(x, y, colour, format, args);
+    }
 };
 
 struct AudioWrapper : AudioBackend {
@@ -210,8 +220,12 @@ struct AudioWrapper : AudioBackend {
 // A set standing around another: given the inner set, the one the game calls.
 using BackendWrapper = Backends (*)(const Backends &inner);
 
-// The set every entry point asks.
-const Backends &backends();
+// The set every entry point asks: read in place, since every call of the game
+// passes through here (backends.cpp chooses it).
+extern Backends chosen_backends;
+inline const Backends &backends() {
+    return chosen_backends;
+}
 // Installs the set the kit runs on (the SDL set until then) and the wrapper that
 // stands outside the replay (nullptr: none), then chooses again.
 void install_backends(const Backends &set, BackendWrapper outermost);

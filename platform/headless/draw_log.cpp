@@ -67,6 +67,11 @@ struct LoggedVideo : VideoWrapper {
         }
         return inner->draw_text(x, y, text, colour);
     }
+    // Made here, so that the text is logged as drawn.
+    int draw_formatted_text(int x, int y, ColorValue colour, const char *format,
+                            va_list args) override {
+        return VideoBackend::draw_formatted_text(x, y, colour, format, args);
+    }
 };
 
 void log_sound(LogKind kind, int handle, const std::string &path) {

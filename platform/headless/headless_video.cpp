@@ -24,6 +24,7 @@ struct NullVideo : HeadlessVideo {
     int draw_image(int, int, ImageHandle image, int) override { return use_image(image) ? 0 : -1; }
     int draw_box(int, int, int, int, ColorValue, int) override { return 0; }
     int draw_text(int, int, const char *text, ColorValue) override { return text ? 0 : -1; }
+    int draw_formatted_text(int, int, ColorValue, const char *, va_list) override { return 0; }
 };
 
 HeadlessVideo video;

@@ -216,6 +216,15 @@ int VideoBackend::draw_text(int x, int y, const char *text, ColorValue colour) {
     return 0;
 }
 
+int VideoBackend::draw_formatted_text(int x, int y, ColorValue colour, const char *format,
+                                      va_list args) {
+    char buffer[1024];
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (n < 0) return -1;
+    if (size_t(n) >= sizeof buffer) trim_broken_character(buffer);
+    return draw_text(x, y, buffer, colour);
+}
+
 } // namespace kit
 
 using namespace kit;
@@ -235,12 +244,9 @@ int draw_text(int x, int y, const char *text, ColorValue colour, ColorValue) {
 
 int draw_text_format(int x, int y, ColorValue colour, const char *format, ...) {
     if (!format) return -1;
-    char buffer[1024];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    int answer = backends().video->draw_formatted_text(x, y, colour, format, args);
     va_end(args);
-    if (n < 0) return -1;
-    if (size_t(n) >= sizeof buffer) trim_broken_character(buffer);
-    return draw_text(x, y, buffer, colour);
+    return answer;
 }
